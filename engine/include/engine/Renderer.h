@@ -1,0 +1,57 @@
+#pragma once
+// The drawing interface the scene graph speaks. Positions are in world (window) points; the
+// backend maps them to pixels.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class Texture2D;
+
+struct Vertex {
+    Vec2 position;   // world points
+    Color4B color;   // multiplied with the texture
+    Vec2 texCoord;   // 0..1 across the texture
+};
+
+enum class BlendMode { NORMAL, ADDITIVE };
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame(const Color4B& clearColor) = 0;
+    // Draws indexed triangles; a null texture paints the vertex colours.
+    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount,
+                               const int* indices, size_t indexCount, BlendMode blend) = 0;
+    virtual void endFrame() = 0;
+    // True when nothing reaches a screen or an image (the headless Null backend).
+    virtual bool isNull() const { return false; }
+
+    // Draws the quad of four vertices (bottom-left, bottom-right, top-left, top-right).
+    void drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blend);
+    uint64_t getTrianglesDrawn() const { return triangles_; }
+    uint64_t getDrawCalls() const { return drawCalls_; }
+    void resetCounters() { triangles_ = drawCalls_ = 0; }
+
+protected:
+    void count(size_t indexCount) { triangles_ += indexCount / 3; ++drawCalls_; }
+
+private:
+    uint64_t triangles_ = 0, drawCalls_ = 0;
+};
+
+// Draws nothing; counts what it was asked to draw.
+class NullRenderer : public Renderer {
+public:
+    void beginFrame(const Color4B&) override {}
+    void drawTriangles(Texture2D*, const Vertex*, size_t, const int*, size_t indexCount, BlendMode) override {
+        count(indexCount);
+    }
+    void endFrame() override {}
+    bool isNull() const override { return true; }
+};
+
+} // namespace engine

@@ -1,0 +1,138 @@
+#include "engine/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+ActionManager::~ActionManager() = default;
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    auto [it, inserted] = targets_.try_emplace(target);
+    if (inserted) {
+        it->second.paused = paused;
+        order_.push_back(target);
+    }
+    it->second.actions.push_back({RefPtr<Action>(action), true, false});
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    for (auto& [target, entry] : targets_) {
+        for (auto& running : entry.actions) {
+            if (running.action.get() == action && !running.removed) {
+                running.removed = true;
+                action->stop();
+                compact();
+                return;
+            }
+        }
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    for (auto& running : it->second.actions) {
+        if (!running.removed && running.action->getTag() == tag) {
+            running.removed = true;
+            running.action->stop();
+            break;
+        }
+    }
+    compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    for (auto& running : it->second.actions) {
+        if (!running.removed) {
+            running.removed = true;
+            running.action->stop();
+        }
+    }
+    compact();
+}
+
+void ActionManager::removeAllActions() {
+    for (auto& [target, entry] : targets_)
+        for (auto& running : entry.actions) running.removed = true;
+    compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return nullptr;
+    for (const auto& running : it->second.actions)
+        if (!running.removed && running.action->getTag() == tag) return running.action.get();
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return 0;
+    return std::count_if(it->second.actions.begin(), it->second.actions.end(),
+                         [](const Running& r) { return !r.removed; });
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    auto it = targets_.find(target);
+    if (it != targets_.end()) it->second.paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    auto it = targets_.find(target);
+    if (it != targets_.end()) it->second.paused = false;
+}
+
+void ActionManager::compact() {
+    if (updating_) return;
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        auto& list = it->second.actions;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Running& r) { return r.removed; }),
+                   list.end());
+        if (list.empty()) {
+            order_.erase(std::find(order_.begin(), order_.end(), it->first));
+            it = targets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ActionManager::update(float dt) {
+    updating_ = true;
+    // Targets and actions added while stepping wait for the next frame.
+    std::vector<const Node*> order = order_;
+    for (const Node* key : order) {
+        auto it = targets_.find(key);
+        if (it == targets_.end() || it->second.paused) continue;
+        // Keep the target alive while its actions run: one may remove it from the scene.
+        RefPtr<Node> keep(const_cast<Node*>(key));
+        size_t count = it->second.actions.size();
+        for (size_t i = 0; i < count; ++i) {
+            auto entryIt = targets_.find(key);
+            if (entryIt == targets_.end() || entryIt->second.paused) break;
+            Running& running = entryIt->second.actions[i];
+            if (running.removed) continue;
+            RefPtr<Action> action = running.action;
+            float step = running.fresh ? 0 : dt;
+            running.fresh = false;
+            if (action->step(step)) {
+                auto again = targets_.find(key);
+                if (again != targets_.end() && !again->second.actions[i].removed) {
+                    again->second.actions[i].removed = true;
+                    action->stop();
+                }
+            }
+        }
+    }
+    updating_ = false;
+    compact();
+}
+
+} // namespace engine

@@ -1,0 +1,269 @@
+#include "engine/Actions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+namespace {
+template <class T, class... Args>
+T* make(Args&&... args) {
+    T* action = new T(std::forward<Args>(args)...);
+    action->autorelease();
+    return action;
+}
+
+// Targets that can be flipped (sprites) implement this.
+} // namespace
+
+// --- MoveTo / MoveBy ------------------------------------------------------------------------
+
+MoveTo* MoveTo::create(float seconds, const Vec2& position) {
+    auto* a = make<MoveTo>();
+    a->initWithDuration(seconds);
+    a->end_ = position;
+    return a;
+}
+void MoveTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getPosition();
+    if (!relative_) delta_ = end_ - start_;
+}
+void MoveTo::update(float t) {
+    if (target_) target_->setPosition(start_ + delta_ * t);
+}
+MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, end_); }
+
+MoveBy* MoveBy::create(float seconds, const Vec2& delta) {
+    auto* a = make<MoveBy>();
+    a->initWithDuration(seconds);
+    a->delta_ = delta;
+    a->relative_ = true;
+    return a;
+}
+void MoveBy::startWithTarget(Node* target) { MoveTo::startWithTarget(target); }
+MoveBy* MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
+
+// --- ScaleTo / ScaleBy ----------------------------------------------------------------------
+
+ScaleTo* ScaleTo::create(float seconds, float scale) { return create(seconds, scale, scale); }
+ScaleTo* ScaleTo::create(float seconds, float scaleX, float scaleY) {
+    auto* a = make<ScaleTo>();
+    a->initWithDuration(seconds);
+    a->endX_ = scaleX;
+    a->endY_ = scaleY;
+    return a;
+}
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    startX_ = target->getScaleX();
+    startY_ = target->getScaleY();
+    if (relative_) {
+        deltaX_ = startX_ * endX_ - startX_;
+        deltaY_ = startY_ * endY_ - startY_;
+    } else {
+        deltaX_ = endX_ - startX_;
+        deltaY_ = endY_ - startY_;
+    }
+}
+void ScaleTo::update(float t) {
+    if (target_) target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
+}
+ScaleTo* ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_); }
+
+ScaleBy* ScaleBy::create(float seconds, float scale) { return create(seconds, scale, scale); }
+ScaleBy* ScaleBy::create(float seconds, float scaleX, float scaleY) {
+    auto* a = make<ScaleBy>();
+    a->initWithDuration(seconds);
+    a->endX_ = scaleX;
+    a->endY_ = scaleY;
+    a->relative_ = true;
+    return a;
+}
+void ScaleBy::startWithTarget(Node* target) { ScaleTo::startWithTarget(target); }
+ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration_, endX_, endY_); }
+
+// --- rotation -------------------------------------------------------------------------------
+
+RotateTo* RotateTo::create(float seconds, float degrees) {
+    auto* a = make<RotateTo>();
+    a->initWithDuration(seconds);
+    a->end_ = degrees;
+    return a;
+}
+void RotateTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = std::fmod(target->getRotation(), 360.0f);
+    delta_ = end_ - start_;
+    if (delta_ > 180) delta_ -= 360;
+    if (delta_ < -180) delta_ += 360;
+}
+void RotateTo::update(float t) {
+    if (target_) target_->setRotation(start_ + delta_ * t);
+}
+RotateTo* RotateTo::clone() const { return RotateTo::create(duration_, end_); }
+
+RotateBy* RotateBy::create(float seconds, float degrees) {
+    auto* a = make<RotateBy>();
+    a->initWithDuration(seconds);
+    a->delta_ = degrees;
+    return a;
+}
+void RotateBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getRotation();
+}
+void RotateBy::update(float t) {
+    if (target_) target_->setRotation(start_ + delta_ * t);
+}
+RotateBy* RotateBy::clone() const { return RotateBy::create(duration_, delta_); }
+
+// --- jumps ----------------------------------------------------------------------------------
+
+JumpBy* JumpBy::create(float seconds, const Vec2& delta, float height, int jumps) {
+    auto* a = make<JumpBy>();
+    a->initWithDuration(seconds);
+    a->delta_ = delta;
+    a->height_ = height;
+    a->jumps_ = std::max(1, jumps);
+    return a;
+}
+void JumpBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getPosition();
+}
+void JumpBy::update(float t) {
+    if (!target_) return;
+    float frac = std::fmod(t * jumps_, 1.0f);
+    if (t >= 1) frac = 0;
+    float y = height_ * 4 * frac * (1 - frac);
+    target_->setPosition(start_ + Vec2(delta_.x * t, delta_.y * t + y));
+}
+JumpBy* JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
+
+JumpTo* JumpTo::create(float seconds, const Vec2& position, float height, int jumps) {
+    auto* a = make<JumpTo>();
+    a->initWithDuration(seconds);
+    a->end_ = position;
+    a->height_ = height;
+    a->jumps_ = std::max(1, jumps);
+    return a;
+}
+void JumpTo::startWithTarget(Node* target) {
+    JumpBy::startWithTarget(target);
+    delta_ = end_ - start_;
+}
+JumpTo* JumpTo::clone() const { return JumpTo::create(duration_, end_, height_, jumps_); }
+
+// --- fades and tints ------------------------------------------------------------------------
+
+FadeTo* FadeTo::create(float seconds, uint8_t opacity) {
+    auto* a = make<FadeTo>();
+    a->initWithDuration(seconds);
+    a->to_ = opacity;
+    return a;
+}
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getOpacity();
+}
+void FadeTo::update(float t) {
+    if (target_) target_->setOpacity(static_cast<uint8_t>(std::lround(from_ + (to_ - from_) * t)));
+}
+FadeTo* FadeTo::clone() const { return FadeTo::create(duration_, to_); }
+
+FadeIn* FadeIn::create(float seconds) {
+    auto* a = make<FadeIn>();
+    a->initWithDuration(seconds);
+    a->to_ = 255;
+    return a;
+}
+FadeIn* FadeIn::clone() const { return FadeIn::create(duration_); }
+
+FadeOut* FadeOut::create(float seconds) {
+    auto* a = make<FadeOut>();
+    a->initWithDuration(seconds);
+    a->to_ = 0;
+    return a;
+}
+FadeOut* FadeOut::clone() const { return FadeOut::create(duration_); }
+
+TintTo* TintTo::create(float seconds, uint8_t r, uint8_t g, uint8_t b) {
+    auto* a = make<TintTo>();
+    a->initWithDuration(seconds);
+    a->to_ = {r, g, b};
+    return a;
+}
+void TintTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getColor();
+}
+void TintTo::update(float t) {
+    if (!target_) return;
+    auto mix = [t](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); };
+    target_->setColor({mix(from_.r, to_.r), mix(from_.g, to_.g), mix(from_.b, to_.b)});
+}
+TintTo* TintTo::clone() const { return TintTo::create(duration_, to_.r, to_.g, to_.b); }
+
+DelayTime* DelayTime::create(float seconds) {
+    auto* a = make<DelayTime>();
+    a->initWithDuration(seconds);
+    return a;
+}
+DelayTime* DelayTime::clone() const { return DelayTime::create(duration_); }
+
+// --- instants -------------------------------------------------------------------------------
+
+CallFunc* CallFunc::create(std::function<void()> function) {
+    auto* a = make<CallFunc>();
+    a->function_ = std::move(function);
+    return a;
+}
+void CallFunc::execute() {
+    if (function_) function_();
+}
+CallFunc* CallFunc::clone() const { return CallFunc::create(function_); }
+
+Show* Show::create() { return make<Show>(); }
+void Show::execute() { if (target_) target_->setVisible(true); }
+Show* Show::clone() const { return Show::create(); }
+
+Hide* Hide::create() { return make<Hide>(); }
+void Hide::execute() { if (target_) target_->setVisible(false); }
+Hide* Hide::clone() const { return Hide::create(); }
+
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    auto* a = make<RemoveSelf>();
+    a->cleanup_ = cleanup;
+    return a;
+}
+void RemoveSelf::execute() { if (target_) target_->removeFromParentAndCleanup(cleanup_); }
+RemoveSelf* RemoveSelf::clone() const { return RemoveSelf::create(cleanup_); }
+
+} // namespace engine
+
+namespace engine {
+
+FlipX* FlipX::create(bool flipped) {
+    auto* a = make<FlipX>();
+    a->flipped_ = flipped;
+    return a;
+}
+void FlipX::execute() {
+    if (auto* f = dynamic_cast<Flippable*>(target_)) f->setFlippedX(flipped_);
+}
+FlipX* FlipX::clone() const { return FlipX::create(flipped_); }
+
+FlipY* FlipY::create(bool flipped) {
+    auto* a = make<FlipY>();
+    a->flipped_ = flipped;
+    return a;
+}
+void FlipY::execute() {
+    if (auto* f = dynamic_cast<Flippable*>(target_)) f->setFlippedY(flipped_);
+}
+FlipY* FlipY::clone() const { return FlipY::create(flipped_); }
+
+} // namespace engine

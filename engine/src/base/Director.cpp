@@ -1,0 +1,167 @@
+#include "engine/Director.h"
+
+#include "engine/ActionManager.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+
+namespace engine {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes released at exit still talk to the scheduler.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()),
+      renderer_(std::make_unique<NullRenderer>()) {
+    // Actions step before every other update of the frame.
+    scheduler_->scheduleUpdate(actionManager_.get(), INT32_MIN, false,
+                               [this](float dt) { actionManager_->update(dt); });
+}
+
+void Director::setFrameSize(float widthPixels, float heightPixels) {
+    if (widthPixels <= 0 || heightPixels <= 0) return;
+    frameSize_ = {widthPixels, heightPixels};
+    updateVisibleSize();
+}
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+    if (width <= 0 || height <= 0) return;
+    designSize_ = {width, height};
+    updateVisibleSize();
+}
+
+void Director::updateVisibleSize() {
+    float scale = frameSize_.width / designSize_.width;
+    visibleSize_ = {designSize_.width, frameSize_.height / scale};
+}
+
+float Director::getFrameScale() const { return frameSize_.width / designSize_.width; }
+
+Vec2 Director::convertWindowPixelsToPoints(float x, float y) const {
+    float scale = getFrameScale();
+    return {x / scale, visibleSize_.height - y / scale};
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (runningScene_) {
+        replaceScene(scene);
+        return;
+    }
+    runningScene_ = scene;
+    scene->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!runningScene_) {
+        runWithScene(scene);
+        return;
+    }
+    nextScene_ = scene;
+}
+
+void Director::applyPendingScene() {
+    if (!nextScene_) return;
+    RefPtr<Scene> old = std::move(runningScene_);
+    runningScene_ = std::move(nextScene_);
+    eventDispatcher_->cancelAllTouches();
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    old.reset();
+    runningScene_->onEnter();
+}
+
+void Director::reset() {
+    eventDispatcher_->cancelAllTouches();
+    nextScene_.reset();
+    if (runningScene_) {
+        runningScene_->onExit();
+        runningScene_->cleanup();
+        runningScene_.reset();
+    }
+    AutoreleasePool::getInstance().clear();
+    {
+        std::lock_guard<std::mutex> lock(mainThreadMutex_);
+        mainThreadQueue_.clear();
+    }
+    input_.clear();
+    actionManager_->removeAllActions();
+    eventDispatcher_->removeAllEventListeners();
+    scheduler_->unscheduleAll();
+    scheduler_->scheduleUpdate(actionManager_.get(), INT32_MIN, false,
+                               [this](float dt) { actionManager_->update(dt); });
+    scheduler_->setTimeScale(1);
+    animating_ = true;
+    drawingEnabled_ = true;
+    afterDraw_ = nullptr;
+    totalFrames_ = 0;
+    elapsedTime_ = 0;
+}
+
+void Director::runOnMainThread(std::function<void()> function) {
+    std::lock_guard<std::mutex> lock(mainThreadMutex_);
+    mainThreadQueue_.push_back(std::move(function));
+}
+
+void Director::runMainThreadQueue() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(mainThreadMutex_);
+        batch.swap(mainThreadQueue_);
+    }
+    for (auto& function : batch) function();
+}
+
+void Director::queueTouchBegan(int id, const Vec2& location) { input_.push_back({InputEvent::BEGAN, id, location, KeyCode::OTHER}); }
+void Director::queueTouchMoved(int id, const Vec2& location) { input_.push_back({InputEvent::MOVED, id, location, KeyCode::OTHER}); }
+void Director::queueTouchEnded(int id, const Vec2& location) { input_.push_back({InputEvent::ENDED, id, location, KeyCode::OTHER}); }
+void Director::queueKey(KeyCode key, bool pressed) {
+    input_.push_back({pressed ? InputEvent::KEY_DOWN : InputEvent::KEY_UP, 0, {}, key});
+}
+
+void Director::deliverInput() {
+    std::deque<InputEvent> events;
+    events.swap(input_);
+    for (const auto& e : events) {
+        switch (e.kind) {
+        case InputEvent::BEGAN: eventDispatcher_->dispatchTouchBegan(e.id, e.location); break;
+        case InputEvent::MOVED: eventDispatcher_->dispatchTouchMoved(e.id, e.location); break;
+        case InputEvent::ENDED: eventDispatcher_->dispatchTouchEnded(e.id, e.location); break;
+        case InputEvent::KEY_DOWN: eventDispatcher_->dispatchKey(e.key, true); break;
+        case InputEvent::KEY_UP: eventDispatcher_->dispatchKey(e.key, false); break;
+        }
+    }
+}
+
+void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
+    renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+}
+
+void Director::mainLoop(float dtSeconds) {
+    if (!animating_) return;
+    deltaTime_ = dtSeconds;
+    applyPendingScene();
+    deliverInput();
+    runMainThreadQueue();
+    scheduler_->update(dtSeconds);
+    if (drawingEnabled_ && runningScene_) {
+        renderer_->beginFrame(clearColor_);
+        runningScene_->visit(*renderer_, AffineTransform::IDENTITY);
+        renderer_->endFrame();
+        if (afterDraw_) afterDraw_();
+    }
+    AutoreleasePool::getInstance().clear();
+    ++totalFrames_;
+    elapsedTime_ += dtSeconds;
+}
+
+} // namespace engine

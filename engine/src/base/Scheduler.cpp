@@ -1,0 +1,146 @@
+#include "engine/Scheduler.h"
+
+#include <algorithm>
+
+namespace engine {
+
+struct Scheduler::Entry {
+    void* target = nullptr;
+    Callback callback;
+    std::string key;
+    int priority = 0;
+    float interval = 0;
+    float delay = 0;
+    unsigned repeat = kRepeatForever;  // runs left after the next one
+    float elapsed = 0;
+    bool delayed = false;              // still waiting out the delay
+    bool removed = false;
+    bool fresh = true;                 // added during this pass: first runs on the next
+};
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+bool Scheduler::targetPaused(const void* target) const {
+    auto it = paused_.find(target);
+    return it != paused_.end() && it->second;
+}
+
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback update) {
+    unscheduleUpdate(target);
+    auto entry = std::make_shared<Entry>();
+    entry->target = target;
+    entry->callback = std::move(update);
+    entry->priority = priority;
+    if (paused) paused_[target] = true;
+    auto it = std::find_if(updates_.begin(), updates_.end(),
+                           [&](const auto& e) { return e->priority > priority; });
+    updates_.insert(it, entry);
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    for (auto it = updates_.begin(); it != updates_.end();) {
+        if ((*it)->target == target) {
+            (*it)->removed = true;
+            it = updates_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Scheduler::schedule(Callback callback, void* target, float intervalSeconds, unsigned repeat,
+                         float delaySeconds, bool paused, const std::string& key) {
+    unschedule(key, target);
+    auto entry = std::make_shared<Entry>();
+    entry->target = target;
+    entry->callback = std::move(callback);
+    entry->key = key;
+    entry->interval = std::max(0.0f, intervalSeconds);
+    entry->repeat = repeat;
+    entry->delay = std::max(0.0f, delaySeconds);
+    entry->delayed = entry->delay > 0;
+    if (paused) paused_[target] = true;
+    timers_.push_back(entry);
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if ((*it)->target == target && (*it)->key == key) {
+            (*it)->removed = true;
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const auto& e) { return e->target == target && e->key == key; });
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    unscheduleUpdate(target);
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if ((*it)->target == target) {
+            (*it)->removed = true;
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    paused_.erase(target);
+}
+
+void Scheduler::unscheduleAll() {
+    for (auto& e : updates_) e->removed = true;
+    for (auto& e : timers_) e->removed = true;
+    updates_.clear();
+    timers_.clear();
+    paused_.clear();
+}
+
+void Scheduler::pauseTarget(void* target) { paused_[target] = true; }
+void Scheduler::resumeTarget(void* target) { paused_.erase(target); }
+bool Scheduler::isTargetPaused(void* target) const { return targetPaused(target); }
+
+void Scheduler::update(float dt) {
+    dt *= timeScale_;
+    for (auto& e : updates_) e->fresh = false;
+    for (auto& e : timers_) e->fresh = false;
+
+    // Snapshots keep entries alive; flags tell what was removed or added meanwhile.
+    std::vector<std::shared_ptr<Entry>> pass(updates_.begin(), updates_.end());
+    for (auto& e : pass) {
+        if (e->removed || e->fresh || targetPaused(e->target)) continue;
+        e->callback(dt);
+    }
+
+    pass.assign(timers_.begin(), timers_.end());
+    for (auto& e : pass) {
+        if (e->removed || e->fresh || targetPaused(e->target)) continue;
+        e->elapsed += dt;
+        if (e->delayed) {
+            if (e->elapsed < e->delay) continue;
+            e->delayed = false;
+            float passed = e->elapsed;
+            e->elapsed = 0;
+            e->callback(passed);
+        } else {
+            if (e->elapsed < e->interval) continue;
+            float passed = e->elapsed;
+            // Keep the rhythm of the interval; interval 0 runs every frame.
+            e->elapsed = e->interval > 0 ? std::min(e->elapsed - e->interval, e->interval) : 0;
+            e->callback(e->interval > 0 ? passed : dt);
+        }
+        if (e->removed) continue;
+        if (e->repeat == 0) {
+            unschedule(e->key, e->target);
+        } else if (e->repeat != kRepeatForever) {
+            --e->repeat;
+        }
+    }
+}
+
+} // namespace engine

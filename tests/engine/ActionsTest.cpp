@@ -1,0 +1,140 @@
+// [Engine][Actions] timing, leftover time and easing.
+#include <cmath>
+
+#include "engine/ActionEase.h"
+#include "engine/Actions.h"
+#include "engine/Easing.h"
+#include "engine/Node.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class Actions : public bq::test::EngineFixture {
+protected:
+    Node* addNode() {
+        Node* node = Node::create();
+        scene->addChild(node);
+        return node;
+    }
+};
+
+TEST_F(Actions, SequenceOfFiveStepsAtSevenFramesPerSecondEndsAtHalfASecond) {
+    director->setAnimationInterval(1.0f / 7);
+    Node* node = addNode();
+    std::vector<FiniteTimeAction*> steps;
+    for (int i = 0; i < 5; ++i) steps.push_back(MoveBy::create(0.1f, {10, 0}));
+    // What follows the five steps starts with the time they left over: 4/7 s − 0.5 s.
+    node->runAction(Sequence::create({Sequence::create(steps), MoveBy::create(1.0f, {0, 70})}));
+    director->stepFrame();  // the frame the action starts on consumes no time
+    director->stepFrames(3);
+    EXPECT_LT(node->getPositionX(), 50);
+    director->stepFrame();
+    EXPECT_FLOAT_EQ(node->getPositionX(), 50);
+    EXPECT_NEAR(node->getPositionY(), (4.0 / 7 - 0.5) * 70, 1e-3);
+}
+
+TEST_F(Actions, LeftoverTimeCarriesIntoTheNextStep) {
+    director->setAnimationInterval(0.25f);
+    Node* node = addNode();
+    node->runAction(Sequence::create({MoveBy::create(0.1f, {10, 0}), MoveBy::create(1.0f, {0, 100})}));
+    director->stepFrame();
+    director->stepFrame();  // 0.25 s: 0.1 for the first, 0.15 into the second
+    EXPECT_FLOAT_EQ(node->getPositionX(), 10);
+    EXPECT_NEAR(node->getPositionY(), 15, 1e-3);
+}
+
+TEST_F(Actions, RepeatForeverInsideASequenceNeverEnds) {
+    Node* node = addNode();
+    bool after = false;
+    node->runAction(Sequence::create({RepeatForever::create(RotateBy::create(0.1f, 90)),
+                                      CallFunc::create([&] { after = true; })}));
+    step(600);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(Actions, RepeatRunsItsCountAndSpawnEndsWithTheLongest) {
+    Node* node = addNode();
+    node->runAction(Repeat::create(MoveBy::create(0.5f, {1, 0}), 3));
+    node->runAction(Spawn::create({ScaleTo::create(0.5f, 2), FadeTo::create(1.0f, 0)}));
+    step(1);
+    stepFor(0.5f);
+    EXPECT_FLOAT_EQ(node->getScale(), 2);
+    EXPECT_NEAR(node->getOpacity(), 128, 1);
+    stepFor(1.0f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 3);
+    EXPECT_EQ(node->getOpacity(), 0);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(Actions, RemoveSelfInASequenceDestroysTheNodeSafely) {
+    Node* node = addNode();
+    int calls = 0;
+    node->runAction(Sequence::create({DelayTime::create(0.1f), RemoveSelf::create(),
+                                      CallFunc::create([&] { ++calls; })}));
+    stepFor(0.5f);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(calls, 0);  // removal with cleanup stops the rest of the sequence
+}
+
+TEST_F(Actions, ActionsWaitUntilTheNodeEntersTheScene) {
+    RefPtr<Node> node(Node::create());
+    node->runAction(MoveTo::create(0.5f, {100, 0}));
+    stepFor(1.0f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 0);
+    scene->addChild(node);
+    step(1);
+    stepFor(0.5f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 100);
+}
+
+TEST_F(Actions, EasedMoveFollowsTheCurve) {
+    Node* node = addNode();
+    node->runAction(EaseSineOut::create(MoveTo::create(1.0f, {100, 0})));
+    step(1);
+    stepFor(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 100 * std::sin(3.14159265f / 4), 0.05);
+    stepFor(0.5f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 100);
+}
+
+struct CurveCase {
+    const char* name;
+    float (*curve)(float);
+    float mid;  // value at t = 0.5
+};
+
+float elasticOut03(float t) { return easing::elasticOut(t, 0.3f); }
+float elasticIn03(float t) { return easing::elasticIn(t, 0.3f); }
+float elasticInOut03(float t) { return easing::elasticInOut(t, 0.3f); }
+float easeIn2(float t) { return easing::easeIn(t, 2); }
+float easeOut07(float t) { return easing::easeOut(t, 0.7f); }
+
+TEST(EngineEasing, EveryCurveStartsAtZeroEndsAtOneAndHasItsMidValue) {
+    const CurveCase cases[] = {
+        {"linear", easing::linear, 0.5f},
+        {"sineIn", easing::sineIn, 1 - std::cos(3.14159265f / 4)},
+        {"sineOut", easing::sineOut, std::sin(3.14159265f / 4)},
+        {"sineInOut", easing::sineInOut, 0.5f},
+        {"exponentialIn", easing::exponentialIn, 0.03125f},
+        {"exponentialOut", easing::exponentialOut, 0.96875f},
+        {"exponentialInOut", easing::exponentialInOut, 0.5f},
+        {"bounceOut", easing::bounceOut, 0.765625f},
+        {"bounceIn", easing::bounceIn, 0.234375f},
+        {"elasticOut", elasticOut03, 1 + std::pow(2.0f, -5.0f) * std::sin((0.5f - 0.075f) * 2 * 3.14159265f / 0.3f)},
+        {"elasticIn", elasticIn03, -std::pow(2.0f, -5.0f) * std::sin((-0.5f - 0.075f) * 2 * 3.14159265f / 0.3f)},
+        {"elasticInOut", elasticInOut03, 1 + 0.5f * std::sin(-0.075f * 2 * 3.14159265f / 0.3f)},
+        {"easeIn rate 2", easeIn2, 0.25f},
+        {"easeOut rate 0.7", easeOut07, std::pow(0.5f, 1 / 0.7f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.curve(0), 0, 1e-6);
+        EXPECT_NEAR(c.curve(1), 1, 1e-6);
+        EXPECT_NEAR(c.curve(0.5f), c.mid, 1e-4);
+    }
+}
+
+} // namespace
