@@ -1,0 +1,42 @@
+#pragma once
+// Decoded RGBA pixels (8 bits per channel, straight alpha, top row first) and PNG reading and
+// writing. Decoding runs on any thread; nothing here touches the renderer.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Image : public Ref {
+public:
+    // Decodes a PNG (or any format SDL2_image reads) from a full path; null when unreadable.
+    static Image* createWithFile(const std::string& fullPath);
+    // Copies `width` × `height` RGBA pixels, top row first.
+    static Image* createWithRGBA(const uint8_t* pixels, int width, int height);
+
+    bool initWithFile(const std::string& fullPath);
+    bool initWithRGBA(const uint8_t* pixels, int width, int height);
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    const std::vector<uint8_t>& getData() const { return pixels_; }
+    std::vector<uint8_t>& getData() { return pixels_; }
+    // The pixel at (x, y), y counted from the top row.
+    uint32_t getPixelRGBA(int x, int y) const;
+
+    // Writes the pixels as a PNG; false when the file cannot be written.
+    bool saveToPng(const std::string& fullPath) const;
+
+    // Decodes a file into raw pixels without making a Ref (safe on a worker thread).
+    static bool decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height);
+    static bool writePng(const std::string& fullPath, const uint8_t* pixels, int width, int height);
+
+private:
+    std::vector<uint8_t> pixels_;
+    int width_ = 0, height_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// A texture: an image's pixels as the renderer samples them.
+//
+// Sizes are known on every backend: the size in pixels, and in points (pixels divided by the
+// director's content scale factor; with 0.5 an image pixel is 2 points). The decoded RGBA pixels
+// stay with the texture (render-to-texture and screenshots read them; a backend uploads them
+// lazily when the texture is first drawn and again after `setPixels`). A texture made as a render
+// target by a drawing backend may have no pixels at all: `hasPixels()` says so.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Image;
+
+// What a drawing backend keeps per texture (an SDL texture, for instance). Owned by the texture.
+class TextureBackendData {
+public:
+    virtual ~TextureBackendData() = default;
+};
+
+class Texture2D : public Ref {
+public:
+    Texture2D() = default;
+    ~Texture2D() override;
+
+    // Takes a copy of the image's pixels.
+    static Texture2D* createWithImage(const Image* image);
+    // Takes `pixels` (width × height × 4 bytes, RGBA, top row first).
+    static Texture2D* createWithPixels(std::vector<uint8_t> pixels, int width, int height);
+    // A texture of a given size with no pixels (render targets, headless captures).
+    static Texture2D* createWithSize(int widthPixels, int heightPixels);
+
+    bool initWithImage(const Image* image);
+    bool initWithPixels(std::vector<uint8_t> pixels, int width, int height);
+    bool initWithSize(int widthPixels, int heightPixels);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSizeInPixels() const { return {float(width_), float(height_)}; }
+    // Size in points: pixels / the director's content scale factor.
+    Size getContentSize() const;
+
+    bool hasPixels() const { return !pixels_.empty(); }
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Replaces the pixels (same or new size); the backend uploads them again before next use.
+    void setPixels(std::vector<uint8_t> pixels, int width, int height);
+    // Grows each time the pixels change, so a backend knows its copy is stale.
+    uint64_t getPixelsVersion() const { return pixelsVersion_; }
+
+    // Where the texture came from (the full path for files; empty for generated ones).
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& path) { path_ = path; }
+
+    // Linear filtering (default) or nearest-pixel sampling.
+    void setAntiAliased(bool antiAliased) { antiAliased_ = antiAliased; }
+    bool isAntiAliased() const { return antiAliased_; }
+
+    // Backend data, created by the backend that draws the texture.
+    TextureBackendData* getBackendData() const { return backend_.get(); }
+    void setBackendData(std::unique_ptr<TextureBackendData> data) { backend_ = std::move(data); }
+
+private:
+    std::vector<uint8_t> pixels_;
+    int width_ = 0, height_ = 0;
+    uint64_t pixelsVersion_ = 0;
+    std::string path_;
+    bool antiAliased_ = true;
+    std::unique_ptr<TextureBackendData> backend_;
+};
+
+} // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// Textures by file, loaded once and shared.
+//
+// Keys are full paths (names are resolved through FileUtils). Asynchronous loads decode on one
+// worker thread and complete on the main thread through Director::runOnMainThread, so the
+// call-back always runs on a later frame than the request; a request for the empty path
+// completes at once with a null texture.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Texture2D;
+
+class TextureCache {
+public:
+    using LoadCallback = std::function<void(Texture2D*)>;
+
+    static TextureCache* getInstance();
+    ~TextureCache();
+
+    // Loads (or finds) the texture of a resource name or full path; null when unreadable.
+    Texture2D* addImage(const std::string& path);
+    // Loads in the background; `callback` gets the texture (null on failure) on the main thread.
+    void addImageAsync(const std::string& path, LoadCallback callback);
+    // Adds a texture made in code under a key of the caller's choosing.
+    void addTexture(const std::string& key, Texture2D* texture);
+
+    Texture2D* getTextureForKey(const std::string& path) const;
+    // The key a texture is cached under; empty when it is not cached.
+    std::string getKeyForTexture(const Texture2D* texture) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& path);
+    // Drops every texture nobody else holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t getTextureCount() const { return textures_.size(); }
+    // Asynchronous loads requested and not yet completed.
+    size_t getPendingAsyncCount() const { return pendingCount_; }
+
+private:
+    TextureCache() = default;
+    struct Job {
+        std::string fullPath;
+    };
+    struct Pending {
+        std::vector<LoadCallback> callbacks;
+    };
+    std::string keyFor(const std::string& path) const;
+    void workerLoop();
+    void finishAsync(const std::string& fullPath, std::vector<uint8_t> pixels, int width, int height, bool ok);
+
+    std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    std::unordered_map<std::string, Pending> pending_;  // main thread only
+    size_t pendingCount_ = 0;
+
+    std::mutex jobsMutex_;
+    std::condition_variable jobsReady_;
+    std::deque<Job> jobs_;
+    bool quit_ = false;
+    std::thread worker_;
+};
+
+} // namespace engine
