@@ -44,8 +44,8 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t getTextureCount() const { return textures_.size(); }
-    // Asynchronous loads requested and not yet completed.
-    size_t getPendingAsyncCount() const { return pendingCount_; }
+    // Files being decoded for asynchronous loads and not yet handed over.
+    size_t getPendingAsyncCount() const { return pending_.size(); }
 
 private:
     TextureCache() = default;
@@ -55,17 +55,24 @@ private:
     struct Pending {
         std::vector<LoadCallback> callbacks;
     };
+    struct Decoded {
+        std::string fullPath;
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        bool ok = false;
+    };
     std::string keyFor(const std::string& path) const;
     void workerLoop();
+    void drainCompleted();
     void finishAsync(const std::string& fullPath, std::vector<uint8_t> pixels, int width, int height, bool ok);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
     std::unordered_map<std::string, Pending> pending_;  // main thread only
-    size_t pendingCount_ = 0;
 
     std::mutex jobsMutex_;
     std::condition_variable jobsReady_;
     std::deque<Job> jobs_;
+    std::deque<Decoded> completed_;
     bool quit_ = false;
     std::thread worker_;
 };

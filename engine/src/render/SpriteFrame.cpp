@@ -1,0 +1,60 @@
+#include "engine/SpriteFrame.h"
+
+#include "engine/Director.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "CreateHelpers.h"
+
+namespace engine {
+
+namespace {
+float pointsPerPixel() { return 1.0f / Director::getInstance()->getContentScaleFactor(); }
+} // namespace
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture) {
+    if (!texture) return nullptr;
+    Rect rect(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
+    return createWithTexture(texture, rect);
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels) {
+    return createWithTexture(texture, rectInPixels, false, Vec2::ZERO, rectInPixels.size);
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                                            const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
+    return detail::createWith<SpriteFrame>([&](SpriteFrame& f) {
+        return f.initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
+    });
+}
+
+SpriteFrame* SpriteFrame::create(const std::string& file, const Rect& rectInPixels) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    return texture ? createWithTexture(texture, rectInPixels) : nullptr;
+}
+
+bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                                  const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
+    if (!texture) return false;
+    texture_ = texture;
+    rectInPixels_ = rectInPixels;
+    rotated_ = rotated;
+    offsetInPixels_ = offsetInPixels;
+    originalSizeInPixels_ = originalSizeInPixels;
+    return true;
+}
+
+Rect SpriteFrame::getRect() const {
+    float k = pointsPerPixel();
+    return {rectInPixels_.origin * k, rectInPixels_.size * k};
+}
+
+Vec2 SpriteFrame::getOffset() const { return offsetInPixels_ * pointsPerPixel(); }
+
+Size SpriteFrame::getOriginalSize() const { return originalSizeInPixels_ * pointsPerPixel(); }
+
+SpriteFrame* SpriteFrame::clone() const {
+    return createWithTexture(texture_.get(), rectInPixels_, rotated_, offsetInPixels_, originalSizeInPixels_);
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+#include "engine/Texture2D.h"
+
+#include "engine/Director.h"
+#include "engine/Image.h"
+#include "CreateHelpers.h"
+
+namespace engine {
+
+Texture2D::~Texture2D() = default;
+
+Texture2D* Texture2D::createWithImage(const Image* image) {
+    return detail::createWith<Texture2D>([&](Texture2D& t) { return t.initWithImage(image); });
+}
+
+Texture2D* Texture2D::createWithPixels(std::vector<uint8_t> pixels, int width, int height) {
+    return detail::createWith<Texture2D>([&](Texture2D& t) { return t.initWithPixels(std::move(pixels), width, height); });
+}
+
+Texture2D* Texture2D::createWithSize(int widthPixels, int heightPixels) {
+    return detail::createWith<Texture2D>([&](Texture2D& t) { return t.initWithSize(widthPixels, heightPixels); });
+}
+
+bool Texture2D::initWithImage(const Image* image) {
+    if (!image || image->getWidth() <= 0) return false;
+    return initWithPixels(image->getData(), image->getWidth(), image->getHeight());
+}
+
+bool Texture2D::initWithPixels(std::vector<uint8_t> pixels, int width, int height) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height) * 4) return false;
+    setPixels(std::move(pixels), width, height);
+    return true;
+}
+
+bool Texture2D::initWithSize(int widthPixels, int heightPixels) {
+    if (widthPixels <= 0 || heightPixels <= 0) return false;
+    width_ = widthPixels;
+    height_ = heightPixels;
+    return true;
+}
+
+Size Texture2D::getContentSize() const {
+    float factor = Director::getInstance()->getContentScaleFactor();
+    return {float(width_) / factor, float(height_) / factor};
+}
+
+void Texture2D::setPixels(std::vector<uint8_t> pixels, int width, int height) {
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    ++pixelsVersion_;
+}
+
+} // namespace engine

@@ -1,0 +1,165 @@
+#include "engine/TextureCache.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Texture2D.h"
+
+namespace engine {
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache instance;
+    return &instance;
+}
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        quit_ = true;
+    }
+    jobsReady_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::string TextureCache::keyFor(const std::string& path) const {
+    if (path.empty()) return {};
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty() && path.front() == '/') full = path;
+    return full;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    std::string key = keyFor(path);
+    if (key.empty()) return nullptr;
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
+    Image* image = Image::createWithFile(key);
+    if (!image) return nullptr;
+    Texture2D* texture = Texture2D::createWithImage(image);
+    if (!texture) return nullptr;
+    texture->setPath(key);
+    textures_[key] = texture;
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& path, LoadCallback callback) {
+    if (path.empty()) {
+        if (callback) callback(nullptr);
+        return;
+    }
+    std::string key = keyFor(path);
+    auto finishLater = [callback](RefPtr<Texture2D> texture) {
+        Director::getInstance()->runOnMainThread([callback, texture] {
+            if (callback) callback(texture.get());
+        });
+    };
+    if (key.empty()) {
+        finishLater(nullptr);
+        return;
+    }
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        finishLater(it->second);
+        return;
+    }
+    auto [entry, inserted] = pending_.try_emplace(key);
+    entry->second.callbacks.push_back(std::move(callback));
+    if (!inserted) {
+        // A completion dropped by a director reset is picked up by the next drain.
+        Director::getInstance()->runOnMainThread([this] { drainCompleted(); });
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        jobs_.push_back({key});
+        if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
+    }
+    jobsReady_.notify_one();
+}
+
+void TextureCache::workerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(jobsMutex_);
+            jobsReady_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+            if (quit_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        bool ok = Image::decodeFile(job.fullPath, pixels, width, height);
+        // The decoded pixels travel to the main thread by value; only there do Refs get made.
+        {
+            std::lock_guard<std::mutex> lock(jobsMutex_);
+            completed_.push_back({std::move(job.fullPath), std::move(pixels), width, height, ok});
+        }
+        Director::getInstance()->runOnMainThread([this] { drainCompleted(); });
+    }
+}
+
+void TextureCache::drainCompleted() {
+    std::deque<Decoded> done;
+    {
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        done.swap(completed_);
+    }
+    for (auto& result : done) finishAsync(result.fullPath, std::move(result.pixels), result.width, result.height, result.ok);
+}
+
+void TextureCache::finishAsync(const std::string& fullPath, std::vector<uint8_t> pixels, int width, int height, bool ok) {
+    auto it = pending_.find(fullPath);
+    if (it == pending_.end()) return;
+    std::vector<LoadCallback> callbacks = std::move(it->second.callbacks);
+    pending_.erase(it);
+    RefPtr<Texture2D> texture;
+    if (auto cached = textures_.find(fullPath); cached != textures_.end()) {
+        texture = cached->second;
+    } else if (ok) {
+        texture = Texture2D::createWithPixels(std::move(pixels), width, height);
+        if (texture) {
+            texture->setPath(fullPath);
+            textures_[fullPath] = texture;
+        }
+    }
+    for (auto& callback : callbacks) {
+        if (callback) callback(texture.get());
+    }
+}
+
+void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
+    if (key.empty() || !texture) return;
+    textures_[key] = texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
+    auto it = textures_.find(path);
+    if (it == textures_.end()) it = textures_.find(keyFor(path));
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+std::string TextureCache::getKeyForTexture(const Texture2D* texture) const {
+    for (const auto& [key, value] : textures_) {
+        if (value.get() == texture) return key;
+    }
+    return {};
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        it = it->second.get() == texture ? textures_.erase(it) : std::next(it);
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& path) {
+    if (textures_.erase(path) == 0) textures_.erase(keyFor(path));
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        it = it->second->getReferenceCount() == 1 ? textures_.erase(it) : std::next(it);
+    }
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+} // namespace engine
