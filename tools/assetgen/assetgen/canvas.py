@@ -167,6 +167,9 @@ def heart_path(ctx, cx, cy, s):
 # Fills
 
 def linear(ctx, x0, y0, x1, y1, stops):
+    """stops: [(t, colour)] or a (from colour, to colour) pair."""
+    if len(stops) == 2 and isinstance(stops[0], str):
+        stops = [(0, stops[0]), (1, stops[1])]
     g = cairo.LinearGradient(x0, y0, x1, y1)
     for t, c in stops:
         g.add_color_stop_rgba(t, *rgb(c))
@@ -278,7 +281,8 @@ def text_mask(text, size, stroke=0, path=FONT_ROUNDED):
     return np.asarray(fill, dtype=np.float32) / 255.0, np.asarray(full, dtype=np.float32) / 255.0, (l - 2, t - 2)
 
 
-def styled_text(text, size, top, bottom, outline=INK, stroke=None, shadow=True, shine=True, path=FONT_ROUNDED):
+def styled_text(text, size, top, bottom, outline=INK, stroke=None, shadow=True, shine=True, path=FONT_ROUNDED,
+                grad_range=None):
     """Game-label text: vertical gradient fill, thick outline, soft drop shadow, a shine band.
 
     Returns (RGBA array, (dx, dy)) where (dx, dy) is the array's top-left relative to the pen
@@ -316,6 +320,9 @@ def styled_text(text, size, top, bottom, outline=INK, stroke=None, shadow=True, 
     # gradient across the ink height only
     ink_rows = np.where(fm.max(axis=1) > 0)[0]
     y0, y1 = (ink_rows[0], ink_rows[-1]) if len(ink_rows) else (0, H - 1)
+    if grad_range is not None:
+        # the same gradient for every glyph of a font: rows measured from the line's top
+        y0, y1 = grad_range[0] - (oy - pad), grad_range[1] - (oy - pad)
     t = np.clip((np.arange(H, dtype=np.float32) - y0) / max(1, y1 - y0), 0, 1)[:, None]
     grad = np.zeros((H, W, 4), dtype=np.float32)
     for i in range(3):
