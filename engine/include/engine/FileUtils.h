@@ -10,6 +10,8 @@
 
 namespace engine {
 
+// Set the root, search paths and writable directory at start-up on the main thread; the
+// look-ups and reads may then run on any thread (texture loads use them from a worker).
 class FileUtils {
 public:
     static FileUtils* getInstance();
@@ -31,19 +33,25 @@ public:
     std::optional<std::string> getStringFromFile(const std::string& filename) const;
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& filename) const;
 
-    // The directory the game may write; created on first use. Ends with '/'.
+    // The directory the game may write; created (with its parents) on first use. Ends with '/'.
+    // Until the host sets one it is $XDG_DATA_HOME (or ~/.local/share) + the executable's name.
     void setWritablePath(const std::string& directory);
     std::string getWritablePath() const;
 
     // Writes `data` to `fullPath` atomically: a temporary file beside it is written, flushed
     // to disk and renamed over the target, so a crash leaves either the old or the new file.
+    // False on any failure (the old file, if any, is then untouched and no temporary remains).
+    // The file gets mode 0644; the overload sets the mode bits itself (0600 for secrets).
     static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size);
+    static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size,
+                                    unsigned permissions);
     static bool writeStringToFileAtomically(const std::string& fullPath, const std::string& text) {
         return writeFileAtomically(fullPath, text.data(), text.size());
     }
 
-    // Property lists (XML): the dictionary at the root of the file, or empty.
+    // Property lists (XML), looked up like any resource: the dictionary at the root, or empty.
     ValueMap getValueMapFromFile(const std::string& filename) const;
+    // The array at the root of the file, or empty.
     ValueVector getValueVectorFromFile(const std::string& filename) const;
 
 private:

@@ -8,6 +8,7 @@
 
 namespace engine {
 
+// Main thread only.
 class Settings {
 public:
     static Settings* getInstance();
@@ -32,8 +33,11 @@ private:
     Settings() = default;
     void loadIfNeeded();
     void set(const std::string& key, Value value);
+    bool write();
     ValueMap values_;
     bool loaded_ = false;
+    // The file values_ came from: a new writable directory means a new store.
+    std::string loadedPath_;
 };
 
 } // namespace engine

@@ -1,0 +1,211 @@
+#include "engine/FileUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "engine/PropertyList.h"
+
+namespace engine {
+
+namespace {
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+std::string withTrailingSlash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return directory;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// mkdir -p: true when the directory exists afterwards.
+bool makeDirectories(const std::string& directory) {
+    if (directory.empty()) return false;
+    std::string partial;
+    size_t start = 0;
+    while (start <= directory.size()) {
+        size_t slash = directory.find('/', start);
+        if (slash == std::string::npos) slash = directory.size();
+        partial = directory.substr(0, slash);
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        start = slash + 1;
+    }
+    struct stat info {};
+    return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string defaultWritablePath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && isAbsolute(xdg)) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        base = "/tmp";
+    }
+    std::string name = "engine";
+    char exe[4096];
+    ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (length > 0) {
+        std::string path(exe, static_cast<size_t>(length));
+        name = path.substr(path.find_last_of('/') + 1);
+    }
+    return withTrailingSlash(base) + name + "/";
+}
+
+template <class Bytes>
+std::optional<Bytes> readWholeFile(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Bytes bytes;
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    for (;;) {
+        // The file may grow or shrink while we read it; read until end of file either way.
+        if (done == bytes.size()) bytes.resize(bytes.size() + 4096);
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils* instance = new FileUtils();
+    return instance;
+}
+
+FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
+
+void FileUtils::setResourceRoot(const std::string& directory) { resourceRoot_ = withTrailingSlash(directory); }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_.clear();
+    for (const auto& path : paths) addSearchPath(path);
+}
+
+void FileUtils::addSearchPath(const std::string& path) {
+    std::string normalized = withTrailingSlash(path);
+    for (const auto& existing : searchPaths_) {
+        if (existing == normalized) return;
+    }
+    searchPaths_.push_back(std::move(normalized));
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return {};
+    if (isAbsolute(filename)) return isRegularFile(filename) ? filename : std::string();
+    for (const auto& searchPath : searchPaths_) {
+        std::string candidate = (isAbsolute(searchPath) ? searchPath : resourceRoot_ + searchPath) + filename;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    std::string candidate = resourceRoot_ + filename;
+    return isRegularFile(candidate) ? candidate : std::string();
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& filename) const {
+    return readWholeFile<std::string>(fullPathForFilename(filename));
+}
+
+std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& filename) const {
+    return readWholeFile<std::vector<uint8_t>>(fullPathForFilename(filename));
+}
+
+void FileUtils::setWritablePath(const std::string& directory) {
+    writablePath_ = directory.empty() ? defaultWritablePath() : withTrailingSlash(directory);
+}
+
+std::string FileUtils::getWritablePath() const {
+    if (!makeDirectories(writablePath_)) {
+        std::fprintf(stderr, "[engine] cannot create the writable directory %s\n", writablePath_.c_str());
+    }
+    return writablePath_;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* data, size_t size) {
+    return writeFileAtomically(fullPath, data, size, 0644);
+}
+
+bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* data, size_t size,
+                                    unsigned permissions) {
+    if (fullPath.empty() || fullPath.back() == '/' || (size > 0 && !data)) return false;
+    size_t slash = fullPath.find_last_of('/');
+    std::string directory = slash == std::string::npos ? std::string(".") : fullPath.substr(0, slash);
+    if (directory.empty()) directory = "/";
+    std::string name = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+
+    // The temporary lives in the target's directory so the rename never crosses file systems.
+    std::string temporary = withTrailingSlash(directory) + "." + name + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool written = ::fchmod(fd, static_cast<mode_t>(permissions & 07777)) == 0 && writeAll(fd, data, size) &&
+                   ::fsync(fd) == 0;
+    // close() can report a deferred write error, so it counts too.
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+
+    // The rename is durable only once the directory entry is on disk.
+    int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd < 0) return false;
+    // Some file systems cannot sync a directory (EINVAL); there is nothing more to do on them.
+    bool synced = ::fsync(directoryFd) == 0 || errno == EINVAL;
+    ::close(directoryFd);
+    return synced;
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    auto text = getStringFromFile(filename);
+    if (!text) return {};
+    auto root = plist::parse(*text);
+    if (!root || root->getType() != Value::Type::MAP) return {};
+    return std::move(root->asValueMap());
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
+    auto text = getStringFromFile(filename);
+    if (!text) return {};
+    auto root = plist::parse(*text);
+    if (!root || root->getType() != Value::Type::VECTOR) return {};
+    return std::move(root->asValueVector());
+}
+
+} // namespace engine
