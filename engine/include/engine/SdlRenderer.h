@@ -1,0 +1,107 @@
+#pragma once
+// The SDL2 drawing backend: triangles through SDL_RenderGeometry, so any affine transform, vertex
+// colour and additive blending draw as the scene graph asks.
+//
+// World points map to pixels with the director's frame scale, y flipped (points grow upwards,
+// pixels downwards). Textures are uploaded on first use and again when their pixels change.
+// Consecutive triangles with the same texture and blend mode go to SDL in one call.
+//
+// Two kinds of output: a window's renderer, or SDL's software renderer drawing into a surface
+// of its own, which needs no display at all (headless screenshots, tests, benchmarks).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class Texture2D;
+
+class SdlRenderer : public Renderer {
+public:
+    using FrameCallback = std::function<void(std::vector<uint8_t> rgba, int width, int height)>;
+
+    // A renderer of the window (accelerated when possible, else software); null on failure.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync);
+    // The software renderer on an RGBA surface of the given size; null on failure.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int widthPixels, int heightPixels);
+    ~SdlRenderer() override;
+
+    void beginFrame(const Color4B& clearColor) override;
+    void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
+                       size_t indexCount, BlendMode blend) override;
+    void endFrame() override;
+
+    // Size of the output in pixels (the window's drawable size, or the surface's).
+    int getOutputWidth() const;
+    int getOutputHeight() const;
+    // Offscreen only: a new surface of the given size (the picture is lost).
+    bool resizeOffscreen(int widthPixels, int heightPixels);
+
+    // With presenting on end of frame off, the frame stays readable after endFrame until
+    // `present()` (the host does that so its after-draw hook can take screenshots).
+    void setPresentOnEndFrame(bool present) { presentOnEndFrame_ = present; }
+    void present();
+
+    // The pixels of what was drawn last into the current target (the frame, or the render
+    // texture being drawn), RGBA, top row first.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Writes the current frame as a PNG; false when it cannot be read or written.
+    bool saveFrameAsPng(const std::string& path);
+    // Calls `callback` with the pixels of the next frame once it is drawn, before it is shown.
+    void captureNextFrame(FrameCallback callback) { captures_.push_back(std::move(callback)); }
+
+    // Render targets: draws go into `target` (pixels size of the texture; points map to pixels
+    // by `pixelsPerPoint`) until the matching endTarget. Targets nest. `clear` null keeps what
+    // the target holds.
+    bool beginTarget(Texture2D* target, float pixelsPerPoint, const Color4B* clear);
+    void endTarget();
+    // Copies a target texture's pixels back into it (so it can be saved or sampled by code).
+    bool readTargetPixels(Texture2D* target);
+
+    SDL_Renderer* getSdlRenderer() const { return renderer_; }
+
+    struct Context;  // shared with the textures this renderer uploaded
+
+private:
+    SdlRenderer() = default;
+    bool initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
+    SDL_Texture* textureFor(Texture2D* texture);
+    void drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
+                     size_t indexCount, BlendMode blend);
+    void flush();
+    void mapToPixels(const Vec2& points, float& x, float& y) const;
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // offscreen only, owned
+    std::shared_ptr<Context> context_;
+    bool presentOnEndFrame_ = true;
+    std::vector<FrameCallback> captures_;
+
+    struct Target {
+        SDL_Texture* texture;
+        float pixelsPerPoint;
+        float heightPixels;
+    };
+    std::vector<Target> targets_;
+    float pixelsPerPoint_ = 1, outputHeight_ = 0;
+
+    // The batch waiting to go to SDL.
+    std::vector<float> batchXY_;
+    std::vector<Color4B> batchColor_;
+    std::vector<float> batchUV_;
+    std::vector<int> batchIndices_;
+    SDL_Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::NORMAL;
+    bool batchTextured_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,332 @@
+#include "engine/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/Director.h"
+#include "engine/Image.h"
+#include "engine/Texture2D.h"
+
+namespace engine {
+
+struct SdlRenderer::Context {
+    SDL_Renderer* renderer = nullptr;
+};
+
+namespace {
+
+static_assert(sizeof(Color4B) == sizeof(SDL_Color), "vertex colours are handed to SDL as they are");
+
+// The SDL texture a texture has on one renderer. It outlives nothing: when the renderer goes,
+// SDL frees its textures and the expired context tells us not to free them again.
+class SdlTextureData : public TextureBackendData {
+public:
+    ~SdlTextureData() override {
+        if (auto owner = context.lock(); owner && texture) SDL_DestroyTexture(texture);
+    }
+    std::weak_ptr<SdlRenderer::Context> context;
+    SDL_Texture* texture = nullptr;
+    uint64_t version = 0;
+    bool isTarget = false;
+};
+
+SDL_BlendMode sdlBlend(BlendMode blend) {
+    return blend == BlendMode::ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+} // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync) {
+    if (!window) return nullptr;
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return nullptr;
+    std::unique_ptr<SdlRenderer> result(new SdlRenderer());
+    if (!result->initWithRenderer(renderer, nullptr)) return nullptr;
+    return result;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int heightPixels) {
+    if (widthPixels <= 0 || heightPixels <= 0) return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> result(new SdlRenderer());
+    if (!result->initWithRenderer(renderer, surface)) return nullptr;
+    return result;
+}
+
+bool SdlRenderer::initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface) {
+    renderer_ = renderer;
+    surface_ = surface;
+    context_ = std::make_shared<Context>();
+    context_->renderer = renderer;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+SdlRenderer::~SdlRenderer() {
+    context_.reset();  // textures holding our SDL textures now leave them to SDL_DestroyRenderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+int SdlRenderer::getOutputWidth() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderer::getOutputHeight() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+bool SdlRenderer::resizeOffscreen(int widthPixels, int heightPixels) {
+    if (!surface_ || widthPixels <= 0 || heightPixels <= 0) return false;
+    if (surface_->w == widthPixels && surface_->h == heightPixels) return true;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    context_.reset();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    initWithRenderer(renderer, surface);
+    return true;
+}
+
+void SdlRenderer::beginFrame(const Color4B& clearColor) {
+    targets_.clear();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    pixelsPerPoint_ = Director::getInstance()->getFrameScale();
+    outputHeight_ = float(getOutputHeight());
+    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::mapToPixels(const Vec2& points, float& x, float& y) const {
+    x = points.x * pixelsPerPoint_;
+    y = outputHeight_ - points.y * pixelsPerPoint_;
+}
+
+SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
+    auto* data = dynamic_cast<SdlTextureData*>(texture->getBackendData());
+    bool ours = data && data->context.lock() == context_;
+    if (ours && (data->isTarget || data->version == texture->getPixelsVersion())) return data->texture;
+    if (!texture->hasPixels()) return ours ? data->texture : nullptr;
+    if (ours && data->texture) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(data->texture, nullptr, nullptr, &w, &h);
+        if (w == texture->getPixelsWide() && h == texture->getPixelsHigh()) {
+            SDL_UpdateTexture(data->texture, nullptr, texture->getPixels().data(), texture->getPixelsWide() * 4);
+            data->version = texture->getPixelsVersion();
+            return data->texture;
+        }
+    }
+    SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                texture->getPixelsWide(), texture->getPixelsHigh());
+    if (!sdlTexture) return nullptr;
+    SDL_UpdateTexture(sdlTexture, nullptr, texture->getPixels().data(), texture->getPixelsWide() * 4);
+    SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    auto fresh = std::make_unique<SdlTextureData>();
+    fresh->context = context_;
+    fresh->texture = sdlTexture;
+    fresh->version = texture->getPixelsVersion();
+    texture->setBackendData(std::move(fresh));
+    return sdlTexture;
+}
+
+namespace {
+
+// SDL's software renderer turns two triangles that form an upright rectangle into a plain
+// copy, and gets it wrong when the texture coordinates run across (a sheet frame stored turned).
+// Such a quad goes as a fan of four triangles around its centre instead.
+bool isTransposedQuad(const Vertex* v, size_t vertexCount, size_t indexCount) {
+    if (vertexCount != 4 || indexCount != 6) return false;
+    Vec2 edge = v[1].texCoord - v[0].texCoord;
+    return std::fabs(edge.x) < std::fabs(edge.y);
+}
+
+} // namespace
+
+void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
+                                size_t indexCount, BlendMode blend) {
+    if (texture && isTransposedQuad(vertices, vertexCount, indexCount)) {
+        Vertex fan[5] = {vertices[0], vertices[1], vertices[2], vertices[3], vertices[0]};
+        Vec2 position, texCoord;
+        int color[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            position += vertices[i].position * 0.25f;
+            texCoord += vertices[i].texCoord * 0.25f;
+            color[0] += vertices[i].color.r; color[1] += vertices[i].color.g;
+            color[2] += vertices[i].color.b; color[3] += vertices[i].color.a;
+        }
+        fan[4] = {position, Color4B(uint8_t(color[0] / 4), uint8_t(color[1] / 4), uint8_t(color[2] / 4), uint8_t(color[3] / 4)), texCoord};
+        // Corners in order round the quad: bottom-left, bottom-right, top-right, top-left.
+        static const int fanIndices[12] = {4, 0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0};
+        drawBatched(texture, fan, 5, fanIndices, 12, blend);
+        return;
+    }
+    drawBatched(texture, vertices, vertexCount, indices, indexCount, blend);
+}
+
+void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
+                              size_t indexCount, BlendMode blend) {
+    count(indexCount);
+    if (vertexCount == 0 || indexCount == 0) return;
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = textureFor(texture);
+        if (!sdlTexture) return;  // a texture with nothing to show yet
+    }
+    if (!batchIndices_.empty() && (sdlTexture != batchTexture_ || blend != batchBlend_ || batchTextured_ != bool(texture)))
+        flush();
+    batchTexture_ = sdlTexture;
+    batchBlend_ = blend;
+    batchTextured_ = texture != nullptr;
+    int base = int(batchColor_.size());
+    for (size_t i = 0; i < vertexCount; ++i) {
+        float x, y;
+        mapToPixels(vertices[i].position, x, y);
+        batchXY_.push_back(x);
+        batchXY_.push_back(y);
+        batchColor_.push_back(vertices[i].color);
+        batchUV_.push_back(vertices[i].texCoord.x);
+        batchUV_.push_back(vertices[i].texCoord.y);
+    }
+    for (size_t i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
+}
+
+void SdlRenderer::flush() {
+    if (batchIndices_.empty()) return;
+    if (batchTexture_) {
+        SDL_SetTextureBlendMode(batchTexture_, sdlBlend(batchBlend_));
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
+    }
+    SDL_RenderGeometryRaw(renderer_, batchTexture_, batchXY_.data(), int(2 * sizeof(float)),
+                          reinterpret_cast<const SDL_Color*>(batchColor_.data()), int(sizeof(Color4B)),
+                          batchUV_.data(), int(2 * sizeof(float)), int(batchColor_.size()), batchIndices_.data(),
+                          int(batchIndices_.size()), int(sizeof(int)));
+    batchXY_.clear();
+    batchColor_.clear();
+    batchUV_.clear();
+    batchIndices_.clear();
+}
+
+void SdlRenderer::endFrame() {
+    flush();
+    while (!targets_.empty()) endTarget();
+    if (!captures_.empty()) {
+        std::vector<FrameCallback> captures;
+        captures.swap(captures_);
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        if (readPixels(rgba, width, height)) {
+            for (auto& callback : captures) callback(rgba, width, height);
+        }
+    }
+    if (presentOnEndFrame_) present();
+}
+
+void SdlRenderer::present() {
+    flush();
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    flush();
+    SDL_Rect viewport;
+    if (targets_.empty()) {
+        width = getOutputWidth();
+        height = getOutputHeight();
+    } else {
+        SDL_QueryTexture(targets_.back().texture, nullptr, nullptr, &width, &height);
+    }
+    if (width <= 0 || height <= 0) return false;
+    viewport = {0, 0, width, height};
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    return SDL_RenderReadPixels(renderer_, &viewport, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+}
+
+bool SdlRenderer::saveFrameAsPng(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!readPixels(rgba, width, height)) return false;
+    return Image::writePng(path, rgba.data(), width, height);
+}
+
+bool SdlRenderer::beginTarget(Texture2D* target, float pixelsPerPoint, const Color4B* clear) {
+    if (!target) return false;
+    flush();
+    auto* data = dynamic_cast<SdlTextureData*>(target->getBackendData());
+    if (!data || data->context.lock() != context_ || !data->isTarget) {
+        SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                                    target->getPixelsWide(), target->getPixelsHigh());
+        if (!sdlTexture) return false;
+        SDL_SetTextureScaleMode(sdlTexture, target->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        auto fresh = std::make_unique<SdlTextureData>();
+        fresh->context = context_;
+        fresh->texture = sdlTexture;
+        fresh->version = target->getPixelsVersion();
+        fresh->isTarget = true;
+        data = fresh.get();
+        target->setBackendData(std::move(fresh));
+        // Start from the pixels the texture already has (a fresh target is transparent).
+        SDL_SetRenderTarget(renderer_, sdlTexture);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        if (target->hasPixels()) SDL_UpdateTexture(sdlTexture, nullptr, target->getPixels().data(), target->getPixelsWide() * 4);
+    }
+    // Save the outer mapping to restore it in endTarget.
+    targets_.push_back({data->texture, pixelsPerPoint_, outputHeight_});
+    SDL_SetRenderTarget(renderer_, data->texture);
+    pixelsPerPoint_ = pixelsPerPoint;
+    outputHeight_ = float(target->getPixelsHigh());
+    if (clear) {
+        SDL_SetRenderDrawColor(renderer_, clear->r, clear->g, clear->b, clear->a);
+        SDL_RenderClear(renderer_);
+    }
+    return true;
+}
+
+void SdlRenderer::endTarget() {
+    if (targets_.empty()) return;
+    flush();
+    Target finished = targets_.back();
+    targets_.pop_back();
+    pixelsPerPoint_ = finished.pixelsPerPoint;
+    outputHeight_ = finished.heightPixels;
+    SDL_SetRenderTarget(renderer_, targets_.empty() ? nullptr : targets_.back().texture);
+}
+
+bool SdlRenderer::readTargetPixels(Texture2D* target) {
+    auto* data = target ? dynamic_cast<SdlTextureData*>(target->getBackendData()) : nullptr;
+    if (!data || !data->isTarget || data->context.lock() != context_) return false;
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, data->texture);
+    int width = target->getPixelsWide(), height = target->getPixelsHigh();
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    SDL_Rect all{0, 0, width, height};
+    bool ok = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    if (!ok) return false;
+    target->setPixels(std::move(rgba), width, height);
+    data->version = target->getPixelsVersion();
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,177 @@
+// Sprites drawn through the SDL software renderer land on the pixels the transforms say.
+
+#include <gtest/gtest.h>
+
+#include "engine/Layer.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
+#include "engine/render/OffscreenFrame.h"
+
+using namespace engine;
+using bq::test::Rgba;
+
+namespace {
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
+
+// 20 × 20 pixels (40 × 40 points at content scale 0.5): red, its top five rows green, so where
+// the top edge ends up shows the rotation's direction.
+Texture2D* redWithGreenTop() {
+    std::vector<uint8_t> data(20 * 20 * 4);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            uint8_t* p = &data[size_t(y * 20 + x) * 4];
+            bool top = y < 5;
+            p[0] = top ? 0 : 255; p[1] = top ? 255 : 0; p[2] = 0; p[3] = 255;
+        }
+    }
+    return Texture2D::createWithPixels(std::move(data), 20, 20);
+}
+
+// 20 × 20 pixels, red with a green top-left quadrant.
+Texture2D* greenTopLeft() {
+    std::vector<uint8_t> data(20 * 20 * 4);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            uint8_t* p = &data[size_t(y * 20 + x) * 4];
+            bool corner = x < 10 && y < 10;
+            p[0] = corner ? 0 : 255; p[1] = corner ? 255 : 0; p[2] = 0; p[3] = 255;
+        }
+    }
+    return Texture2D::createWithPixels(std::move(data), 20, 20);
+}
+
+} // namespace
+
+class SpriteDrawTest : public bq::test::OffscreenFixture {};
+
+TEST_F(SpriteDrawTest, RotatedSpriteInsideStretchedParentLandsOnExpectedPixels) {  // [Engine][Render]
+    auto* parent = Node::create();
+    parent->setPosition(400, 600);
+    parent->setScale(2, 1);
+    scene->addChild(parent);
+    auto* sprite = Sprite::createWithTexture(redWithGreenTop());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(40, 40));
+    sprite->setPosition(50, 30);
+    sprite->setRotation(90);  // clockwise: the green top edge turns to the right
+    parent->addChild(sprite);
+    drawFrame();
+
+    // Centre in world points (400 + 2·50, 600 + 30) = (500, 630); 80 × 40 points after the
+    // parent's stretch. Frame scale 0.5 → centre pixel (250, 1024 − 315) = (250, 709), 40 × 20
+    // pixels: x 230..269, y 699..718; the right quarter (x 260..269) is the green edge.
+    struct Probe { int x, y; Rgba expected; const char* what; };
+    const Probe probes[] = {
+        {231, 700, kRed, "left top corner"},      {231, 717, kRed, "left bottom corner"},
+        {250, 709, kRed, "centre"},               {258, 709, kRed, "just left of the green edge"},
+        {262, 700, kGreen, "green edge, top"},    {268, 717, kGreen, "green edge, bottom"},
+        {228, 709, kBlack, "left of the sprite"}, {272, 709, kBlack, "right of the sprite"},
+        {250, 696, kBlack, "above the sprite"},   {250, 721, kBlack, "below the sprite"},
+    };
+    for (const auto& probe : probes) EXPECT_EQ(pixel(probe.x, probe.y), probe.expected) << probe.what;
+}
+
+TEST_F(SpriteDrawTest, ParentOpacityScalesChildAlpha) {  // [Engine][Render]
+    // Transparent clear, so the frame's alpha is exactly what the sprite wrote.
+    director->setClearColor({0, 0, 0, 0});
+    struct Case { uint8_t parentOpacity, childOpacity; int expectedAlpha; };
+    const Case cases[] = {{255, 255, 255}, {128, 255, 128}, {128, 128, 64}, {0, 255, 0}};
+    for (const auto& c : cases) {
+        scene->removeAllChildren();
+        auto* parent = Node::create();
+        parent->setOpacity(c.parentOpacity);
+        scene->addChild(parent);
+        auto* sprite = Sprite::createWithTexture(solidTexture(10, 10, {255, 255, 255, 255}));
+        sprite->setOpacity(c.childOpacity);
+        sprite->setPosition(200, 200);  // pixels (90..99, 919..928)
+        parent->addChild(sprite);
+        drawFrame();
+        Rgba p = pixel(100, 924);
+        EXPECT_NEAR(p.a, c.expectedAlpha, 2) << "parent " << int(c.parentOpacity) << " child " << int(c.childOpacity);
+    }
+}
+
+TEST_F(SpriteDrawTest, HalfTransparentParentHalvesChildOverBlack) {  // [Engine][Render]
+    auto* parent = Node::create();
+    parent->setOpacity(128);
+    scene->addChild(parent);
+    auto* sprite = Sprite::createWithTexture(solidTexture(10, 10, {255, 0, 0, 255}));
+    sprite->setPosition(200, 200);
+    parent->addChild(sprite);
+    drawFrame();
+    EXPECT_NEAR(pixel(100, 924).r, 128, 2);
+    EXPECT_EQ(pixel(100, 924).g, 0);
+}
+
+TEST_F(SpriteDrawTest, ColourCascadesAndAdditiveBlendAdds) {  // [Engine][Render]
+    auto* tinted = Node::create();
+    tinted->setColor({255, 0, 255});
+    scene->addChild(tinted);
+    // White tinted magenta by the parent and red-less by itself: blue remains.
+    auto* blue = Sprite::createWithTexture(solidTexture(10, 10, {255, 255, 255, 255}));
+    blue->setColor({0, 255, 255});
+    blue->setPosition(200, 200);
+    tinted->addChild(blue);
+    // Green, with red added on top of its right half: yellow there.
+    auto* green = Sprite::createWithTexture(solidTexture(20, 10, {0, 255, 0, 255}));
+    green->setPosition(400, 200);  // pixels x 190..209
+    scene->addChild(green);
+    auto* red = Sprite::createWithTexture(solidTexture(10, 10, {255, 0, 0, 255}));
+    red->setAdditive(true);
+    red->setPosition(420, 200);  // pixels x 205..214
+    scene->addChild(red);
+    drawFrame();
+    EXPECT_EQ(pixel(95, 924), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(195, 924), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(207, 924), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(pixel(212, 924), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(SpriteDrawTest, FlipMirrorsThePictureInsideItsBox) {  // [Engine][Render]
+    // The texture's top-left quadrant is green; each flip moves it to the mirrored corner.
+    struct Case { bool flipX, flipY; int greenX, greenY; const char* what; };
+    const Case cases[] = {{false, false, 5, 5, "as drawn"},   {true, false, 15, 5, "flipped x"},
+                          {false, true, 5, 15, "flipped y"},  {true, true, 15, 15, "flipped both"}};
+    for (const auto& c : cases) {
+        scene->removeAllChildren();
+        auto* sprite = Sprite::createWithTexture(greenTopLeft());
+        sprite->setFlippedX(c.flipX);
+        sprite->setFlippedY(c.flipY);
+        sprite->setAnchorPoint({0, 0});
+        sprite->setPosition(0, 2048 - 40);  // pixels x 0..19, y 0..19
+        scene->addChild(sprite);
+        drawFrame();
+        EXPECT_EQ(pixel(c.greenX, c.greenY), kGreen) << c.what;
+        EXPECT_EQ(pixel(20 - c.greenX, c.greenY), kRed) << c.what;
+        EXPECT_EQ(pixel(c.greenX, 20 - c.greenY), kRed) << c.what;
+    }
+}
+
+TEST_F(SpriteDrawTest, SheetFrameRotatedInTheTextureIsTurnedBack) {  // [Engine][Render]
+    // A 10 × 20 picture (red, its top quarter green) stored turned 90° clockwise in a sheet: in
+    // the texture it is 20 wide and 10 high, its top edge now the right-hand band.
+    std::vector<uint8_t> data(32 * 16 * 4, 0);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            uint8_t* p = &data[size_t((y + 2) * 32 + x + 4) * 4];
+            bool top = x >= 15;
+            p[0] = top ? 0 : 255; p[1] = top ? 255 : 0; p[3] = 255;
+        }
+    }
+    auto* texture = Texture2D::createWithPixels(std::move(data), 32, 16);
+    auto* frame = SpriteFrame::createWithTexture(texture, Rect(4, 2, 10, 20), true, Vec2::ZERO, Size(10, 20));
+    auto* sprite = Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(20, 40));
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(0, 2048 - 40);  // pixels x 0..9, y 0..19
+    scene->addChild(sprite);
+    drawFrame();
+    EXPECT_EQ(pixel(5, 2), kGreen);
+    EXPECT_EQ(pixel(5, 10), kRed);
+    EXPECT_EQ(pixel(5, 18), kRed);
+    EXPECT_EQ(pixel(12, 10), kBlack);
+}
