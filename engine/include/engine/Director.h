@@ -93,6 +93,19 @@ public:
     // Called after each frame is drawn (screenshots, recording).
     void setAfterDrawHook(std::function<void()> hook) { afterDraw_ = std::move(hook); }
 
+    // One input event as delivered at the start of a frame (recording and replays).
+    struct InputRecord {
+        enum Kind { BEGAN, MOVED, ENDED, KEY_DOWN, KEY_UP } kind;
+        int id;
+        Vec2 location;
+        KeyCode key;
+    };
+    // Called for every queued input event just before it is delivered, with the frame number.
+    void setInputObserver(std::function<void(uint64_t frame, const InputRecord&)> observer) {
+        inputObserver_ = std::move(observer);
+    }
+    void queueInput(const InputRecord& record) { input_.push_back(record); }
+
 private:
     Director();
     void applyPendingScene();
@@ -100,12 +113,7 @@ private:
     void runMainThreadQueue();
     void updateVisibleSize();
 
-    struct InputEvent {
-        enum Kind { BEGAN, MOVED, ENDED, KEY_DOWN, KEY_UP } kind;
-        int id;
-        Vec2 location;
-        KeyCode key;
-    };
+    using InputEvent = InputRecord;
 
     Size frameSize_{768, 1024};
     Size designSize_{1536, 2048};
@@ -125,6 +133,7 @@ private:
     bool animating_ = true;
     bool drawingEnabled_ = true;
     std::function<void()> afterDraw_;
+    std::function<void(uint64_t, const InputRecord&)> inputObserver_;
     std::mutex mainThreadMutex_;
     std::vector<std::function<void()>> mainThreadQueue_;
     std::deque<InputEvent> input_;

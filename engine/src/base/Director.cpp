@@ -103,6 +103,7 @@ void Director::reset() {
     animating_ = true;
     drawingEnabled_ = true;
     afterDraw_ = nullptr;
+    inputObserver_ = nullptr;
     totalFrames_ = 0;
     elapsedTime_ = 0;
 }
@@ -132,6 +133,7 @@ void Director::deliverInput() {
     std::deque<InputEvent> events;
     events.swap(input_);
     for (const auto& e : events) {
+        if (inputObserver_) inputObserver_(totalFrames_, e);
         switch (e.kind) {
         case InputEvent::BEGAN: eventDispatcher_->dispatchTouchBegan(e.id, e.location); break;
         case InputEvent::MOVED: eventDispatcher_->dispatchTouchMoved(e.id, e.location); break;
