@@ -8,7 +8,7 @@ import shutil
 
 from PIL import ImageFont
 
-from .canvas import FONT_ROUNDED, INK, save_png, styled_text
+from .canvas import FONT_ROUNDED, INK, bbox, save_png, styled_text
 from .packer import pack
 
 SIZE = 48          # pixel size of the face: about a 60-pixel line with the outline
@@ -36,8 +36,9 @@ def build_font(name, top, bottom, outline, stroke):
             continue
         img, (dx, dy) = styled_text(ch, SIZE, top, bottom, outline, stroke, shadow=True,
                                     grad_range=(cap_top, ascent))
-        glyphs["%03d" % ord(ch)] = img
-        offsets[ord(ch)] = (dx, dy)
+        x0, y0, x1, y1 = bbox(img)
+        glyphs["%03d" % ord(ch)] = img[y0:y1, x0:x1].copy()
+        offsets[ord(ch)] = (dx + x0, dy + y0)
     page, rects = pack(glyphs)
     pad_y = stroke  # outlines reach above the ascender line
     line_height = ascent + descent + stroke * 2

@@ -83,7 +83,7 @@ def pack(frames):
             continue
         area = width * max(height, 1)
         # prefer squarish sheets of similar area
-        key = (area, abs(width - height))
+        key = (max(width, height), area)
         if best is None or key < best[0]:
             best = (key, width, height, placed)
     if best is None:
