@@ -1,0 +1,251 @@
+#include "LevelManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/FileUtils.h"
+#include "engine/Settings.h"
+#include "engine/Value.h"
+
+namespace {
+
+const char* const kMapsFile = "maps.plist";
+const char* const kMusicKey = "ismusic";
+const char* const kEffectKey = "iseffect";
+
+bool isLevelIndex(int index) { return index >= 0 && index < kMaxLevels; }
+
+}  // namespace
+
+int LevelManager::toInt(const char* text) {
+    if (!text) return 0;
+    long value = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+bool LevelManager::init() {
+    currMapId = 0;
+    tempLevel = 0;
+    advanceMarker = false;
+    isMusic = true;
+    isEffect = true;
+    isNewLevelUnlocked = false;
+    std::fill(std::begin(itemSelecteds), std::end(itemSelecteds), false);
+    loadMaps();
+    resetCurrentData();
+    loadDataUser();
+    return true;
+}
+
+// --- level table -------------------------------------------------------------------------------
+
+void LevelManager::loadMaps() {
+    engine::ValueMap root = engine::FileUtils::getInstance()->getValueMapFromFile(kMapsFile);
+    if (root.empty()) return;
+
+    auto readInt = [](const engine::ValueMap& map, const char* key) {
+        return toInt(engine::valueForKey(map, key).asString().c_str());
+    };
+    levelCount = std::clamp(readInt(root, "size"), 0, kMaxLevels);
+    for (int n = 1; n <= levelCount; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "map%d", n);
+        // A level whose dictionary is missing reads as all zeros, like a missing key.
+        const engine::ValueMap& level = engine::valueForKey(root, key).asValueMap();
+        strMapData& data = levelTable[n - 1];
+        data.id = n;
+        data.totalstep = readInt(level, "totalstep");
+        data.maptype = readInt(level, "maptype");
+        data.timetype = readInt(level, "timetype");
+        data.totalpetcolor = readInt(level, "totalpetcolor");
+        data.totalpet = readInt(level, "totalpet");
+        data.starscore = readInt(level, "starscore");
+        data.neededscore = readInt(level, "neededscore");
+        data.totalneededpetcolor = readInt(level, "totalneededpetcolor");
+        data.petcolor[0] = readInt(level, "petcolor0");
+        data.petcolor[1] = readInt(level, "petcolor1");
+        data.petcolor[2] = readInt(level, "petcolor2");
+        data.neededcolor[0] = readInt(level, "neededcolor0");
+        data.neededcolor[1] = readInt(level, "neededcolor1");
+        data.neededcolor[2] = readInt(level, "neededcolor2");
+        data.traptype = readInt(level, "traptype");
+        data.trapcount = readInt(level, "trapcount");
+    }
+}
+
+void LevelManager::setMapData(const strMapData& data) {
+    currentMap = data;
+    movesLeft = data.totalstep;
+    timeLeft = data.totalstep;
+}
+
+strMapData LevelManager::getLevelData(int index) const {
+    return isLevelIndex(index) ? levelTable[index] : strMapData{};
+}
+
+// --- the run -----------------------------------------------------------------------------------
+
+void LevelManager::playLevel(int index) {
+    index = std::clamp(index, 0, kMaxLevels - 1);
+    std::fill(std::begin(itemSelecteds), std::end(itemSelecteds), false);
+    currMapId = index;
+    saveData.lastplay = index;
+    if (saveData.playableid < index) {
+        saveData.playableid = index;
+        isNewLevelUnlocked = true;
+    }
+    setMapData(levelTable[index]);
+    resetCurrentData();
+    saveDataUser();
+}
+
+void LevelManager::resetCurrentData() {
+    score = 0;
+    std::fill(std::begin(colourCount), std::end(colourCount), 0);
+    power = 0;
+    powerFull = false;
+    movesLeft = currentMap.totalstep;
+    timeLeft = currentMap.totalstep;
+}
+
+strCurrentData LevelManager::getCurrentData() const {
+    strCurrentData data;
+    std::copy(std::begin(colourCount), std::end(colourCount), data.colourCount);
+    data.score = score;
+    data.movesLeft = movesLeft;
+    data.power = power;
+    data.timeLeft = timeLeft;
+    data.powerFull = powerFull;
+    return data;
+}
+
+void LevelManager::countUpPet(int petColor) {
+    // Every target of that colour counts, whatever number of targets the level uses.
+    for (int i = 0; i < 3; ++i) {
+        if (currentMap.petcolor[i] == petColor) colourCount[i] += 1;
+    }
+}
+
+void LevelManager::countUpTime() {
+    timeLeft -= currentMap.totalstep / 10;
+    if (timeLeft < 0) timeLeft = 0;
+}
+
+void LevelManager::addCoin(int n) {
+    saveData.currcoin += n;
+    saveDataUser();
+}
+
+void LevelManager::countUpPower() {
+    if (powerFull) return;
+    power += 1;
+    if (power > kPowerFullCount) powerFull = true;
+}
+
+void LevelManager::resetPower() {
+    power = 0;
+    powerFull = false;
+}
+
+int LevelManager::getPowerPercent() const {
+    double percent = static_cast<double>(power) / kPowerFullCount * 100.0;
+    return static_cast<int>(std::clamp(percent, 0.0, 100.0));
+}
+
+bool LevelManager::IsGameWin() const {
+    switch (currentMap.maptype) {
+    case 0:
+        return score >= currentMap.neededscore;
+    case 1: {
+        int targets = std::min(currentMap.totalneededpetcolor, 3);
+        for (int i = 0; i < targets; ++i) {
+            if (colourCount[i] < currentMap.neededcolor[i]) return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool LevelManager::IsGameOver() const {
+    if (movesLeft <= 0 && currentMap.timetype == 1) return true;
+    if (timeLeft <= 0 && currentMap.timetype == 0) return true;
+    return false;
+}
+
+int LevelManager::getCurrStar() const {
+    if (currMapId >= 0 && currMapId < kAlwaysThreeStarLevels) return 3;
+    // Truncates toward zero: up to 999 points short of the target still earns one star.
+    int64_t above = static_cast<int64_t>(score) - currentMap.neededscore;
+    int64_t stars = above / kStarScoreStep + 1;
+    return static_cast<int>(std::clamp<int64_t>(stars, 0, 3));
+}
+
+// --- progress queries --------------------------------------------------------------------------
+
+int LevelManager::getHighScore() const {
+    return isLevelIndex(currMapId) ? saveData.highscore[currMapId] : 0;
+}
+
+int LevelManager::getStar(int index) const {
+    return isLevelIndex(index) ? saveData.star[index] : 0;
+}
+
+int LevelManager::getChapterStar(int chapter) const {
+    int total = 0;
+    for (int i = 0; i < kLevelsPerChapter; ++i) {
+        int64_t index = static_cast<int64_t>(chapter) * kLevelsPerChapter + i;
+        if (index >= 0 && index < kMaxLevels) total += saveData.star[index];
+    }
+    return total;
+}
+
+int LevelManager::getTotalStar() const {
+    int total = 0;
+    int end = std::clamp(saveData.playableid, 0, kMaxLevels);
+    for (int i = 0; i < end; ++i) total += saveData.star[i];
+    return total;
+}
+
+// --- boosters ----------------------------------------------------------------------------------
+
+void LevelManager::setItemSelecteds(const bool selected[kBoosterCount]) {
+    std::copy(selected, selected + kBoosterCount, itemSelecteds);
+    for (int i = 0; i < kDraggedBoosterCount; ++i) currItems[i] = selected[i] ? kDraggedBoosterUses : 0;
+}
+
+void LevelManager::useItem(int index) {
+    if (index < 0 || index >= kDraggedBoosterCount) return;
+    if (currItems[index] > 0) currItems[index] -= 1;
+}
+
+void LevelManager::resetItemSelected() {
+    std::fill(std::begin(itemSelecteds), std::end(itemSelecteds), false);
+}
+
+void LevelManager::activeItem(int index) {
+    if (index < 0 || index >= kBoosterCount) return;
+    saveData.items[index] = true;
+    saveDataUser();
+}
+
+// --- sound switches ----------------------------------------------------------------------------
+
+void LevelManager::setIsMusic(bool on) {
+    engine::Settings::getInstance()->setBoolForKey(kMusicKey, on);
+    isMusic = on;
+}
+
+void LevelManager::setIsEffect(bool on) {
+    engine::Settings::getInstance()->setBoolForKey(kEffectKey, on);
+    isEffect = on;
+}
+
+void LevelManager::loadSoundSwitches() {
+    engine::Settings* settings = engine::Settings::getInstance();
+    isMusic = settings->getBoolForKey(kMusicKey, false);
+    isEffect = settings->getBoolForKey(kEffectKey, false);
+}
