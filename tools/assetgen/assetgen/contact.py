@@ -58,8 +58,8 @@ def contact_sheet(sheets, armatures):
         for k, mv in enumerate(("normal", "selected", "preselected")):
             if mv not in j["movements"]:
                 continue
-            img = render_pose(j, arm.frames, mv, j["movements"][mv]["duration"] * 0.3, 0.62, pad=4)
-            composite(out, img, cx + k * 96, cy + 10 + (k % 2) * 60)
+            img = render_pose(j, arm.frames, mv, j["movements"][mv]["duration"] * 0.3, 0.6, pad=14)
+            composite(out, img, cx + k * 92 - 8, cy + (k % 2) * 40)
         labels.append((cx + 3, cy + 212, arm.name, small))
     im = Image.fromarray(out, "RGBA")
     d = ImageDraw.Draw(im)

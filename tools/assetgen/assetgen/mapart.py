@@ -25,7 +25,7 @@ PATH_HALF_WIDTH = 40              # pixels
 def path_x(y):
     """Path centre (pixels from the picture's centre line) at height y (pixels from the bottom)."""
     a = 2 * math.pi * y / PERIOD
-    return 230 * math.sin(8 * a + 0.3) + 45 * math.sin(3 * a + 1.1)
+    return 230 * math.sin(8 * a + 1.26) + 45 * math.sin(3 * a + 2.44)
 
 
 def level_nodes(count=100):
@@ -242,6 +242,14 @@ def map_picture(number):
     ctx = cv.ctx
     _paint_rgb(ctx, ground(y_bottom, MAP_W, MAP_H))
     rnd = np.random.RandomState(100 + number)
+    # soft patches of lighter and darker grass
+    for _ in range(26):
+        x, y = rnd.uniform(0, MAP_W), rnd.uniform(60, MAP_H - 60)
+        rx = rnd.uniform(40, 110)
+        ellipse(ctx, x, y, rx, rx * 0.55)
+        col = "#a6dc6a" if rnd.rand() < 0.5 else "#74b648"
+        ctx.set_source(radial(ctx, x, y, 0, x, y, rx, [(0, alpha(col, 0.55)), (1, alpha(col, 0))]))
+        ctx.fill()
     # scattered tufts and little flowers under everything
     for _ in range(90):
         x, y = rnd.uniform(0, MAP_W), rnd.uniform(20, MAP_H - 20)
@@ -264,12 +272,12 @@ def map_picture(number):
     if theme == "pond":
         place("pond", 95, rx=110, ry=60)
         place("pond", 70, rx=80, ry=45)
-    big = {"meadow": [("tree", 70)] * 5, "bramble": [("bush", 50)] * 9 + [("tree", 70)] * 2,
-           "pond": [("tree", 70)] * 3 + [("rock", 30)] * 5, "mushroom": [("mushroom", 34)] * 10 + [("tree", 70)] * 2,
-           "garden": [("tree", 70)] * 2 + [("bush", 50)] * 3, "pines": [("pine", 62)] * 9}[theme]
+    big = {"meadow": [("tree", 70)] * 9, "bramble": [("bush", 50)] * 16 + [("tree", 70)] * 3,
+           "pond": [("tree", 70)] * 6 + [("rock", 30)] * 6, "mushroom": [("mushroom", 34)] * 16 + [("tree", 70)] * 4,
+           "garden": [("tree", 70)] * 3 + [("bush", 50)] * 5, "pines": [("pine", 62)] * 16}[theme]
     for kind, r in big:
         place(kind, r, s=rnd.uniform(0.85, 1.15))
-    small_n = {"meadow": 40, "bramble": 14, "pond": 16, "mushroom": 14, "garden": 70, "pines": 14}[theme]
+    small_n = {"meadow": 60, "bramble": 24, "pond": 26, "mushroom": 24, "garden": 110, "pines": 24}[theme]
     for _ in range(small_n):
         place("flower", 14, s=rnd.uniform(26, 36), color=FLOWER_COLORS[rnd.randint(len(FLOWER_COLORS))])
     for _ in range(6):
