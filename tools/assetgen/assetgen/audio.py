@@ -447,8 +447,11 @@ def encode_mp3(samples, path, kbps):
 
 
 def write_all(pack):
+    # select_2 is also the landing sound and plays often; the sustained tones of level_lose
+    # sound louder than the short plinks at the same peak
+    quieter = {"select_2": 0.4, "level_lose": 0.45}
     for name, x in sorted(effects().items()):
-        x = soft_limit(x, 0.6) if name not in ("select_2",) else soft_limit(x, 0.4)
+        x = soft_limit(x, quieter.get(name, 0.6))
         encode_mp3(x, pack.path("sounds", name + ".mp3"), EFFECT_KBPS)
     for name, song in sorted(SONGS.items()):
         encode_mp3(render_song(song), pack.path("sounds", name + ".mp3"), MUSIC_KBPS)

@@ -19,10 +19,10 @@ NO_TRAP, LOG, WHEEL = 0, 1, 2  # "traptype"
 
 # Points a player makes per move (or per second) on average, by number of colours in play: fewer
 # colours give longer chains (a chain of L pets scores 5 L (L + 1)).
-POINTS_PER_MOVE = {4: 120, 5: 92, 6: 74}
-POINTS_PER_SECOND = {4: 44, 5: 34, 6: 27}
+POINTS_PER_MOVE = {4: 120, 5: 100, 6: 90}
+POINTS_PER_SECOND = {4: 44, 5: 36, 6: 32}
 # Pets of one colour popped per move, on average, by number of colours.
-PETS_PER_MOVE_PER_COLOUR = {4: 1.25, 5: 0.95, 6: 0.78}
+PETS_PER_MOVE_PER_COLOUR = {4: 1.25, 5: 1.0, 6: 0.85}
 
 # The first levels teach: linking three pets, coins and big pets (the second level always
 # leaves a bomb where a big pet pops), then the shuffle button.
@@ -45,8 +45,8 @@ def design(n):
     chapter, pos = (n - 1) // 20, (n - 1) % 20
     breather = pos in (4, 9, 14)
     finale = pos == 19
-    # difficulty factor: 0.78 at the start of the game, about 1.1 in the last chapter
-    f = 0.78 + 0.065 * chapter + 0.0045 * pos
+    # difficulty factor: 0.75 at the start of the game, about 1.45 at the end
+    f = 0.75 + 0.15 * chapter + 0.006 * pos
     if breather:
         f -= 0.1
     if finale:
@@ -72,7 +72,7 @@ def design(n):
     obstacle_factor = 1.0 - 0.05 * traps
     d = dict(kind=kind, limit=limit, colours=colours, pets=pets, trap=trap, traps=traps)
     if limit == MOVES:
-        d["steps"] = 30 - min(8, chapter * 2 + pos // 8) + (3 if breather else 0)
+        d["steps"] = 30 - min(6, chapter + pos // 10) + (3 if breather else 0)
     else:
         d["steps"] = 90 - chapter * 5 + (10 if breather else 0)
     if kind == SCORE:

@@ -506,8 +506,8 @@ def sheet_frames(armatures):
     b["extra_move.png"] = icons.badge(120, 70, None, icons.draw_text_symbol("+9", ("#fff27a", "#ffae1a")), "1500")
     b["extra_time.png"] = icons.badge(120, 70, None, icons.draw_clock, "1500")
     b["icon_lock.png"] = icons.lock_icon(32)
-    b["icon_star_win.png"] = icons.star_icon(150, True)
-    b["icon_star_lose.png"] = icons.star_icon(150, False)
+    b["icon_star_win.png"] = icons.star_icon(130, True)
+    b["icon_star_lose.png"] = icons.star_icon(130, False)
     S["main_ui_3"] = b
 
     # main_ui_4: level map, booster popup and label pictures
