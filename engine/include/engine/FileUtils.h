@@ -34,7 +34,8 @@ public:
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& filename) const;
 
     // The directory the game may write; created (with its parents) on first use. Ends with '/'.
-    // Until the host sets one it is $XDG_DATA_HOME (or ~/.local/share) + the executable's name.
+    // A relative directory is taken from the current one. Until the host sets one (or after it
+    // sets the empty string) it is $XDG_DATA_HOME (or ~/.local/share) + the executable's name.
     void setWritablePath(const std::string& directory);
     std::string getWritablePath() const;
 

@@ -148,7 +148,17 @@ std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string
 }
 
 void FileUtils::setWritablePath(const std::string& directory) {
-    writablePath_ = directory.empty() ? defaultWritablePath() : withTrailingSlash(directory);
+    if (directory.empty()) {
+        writablePath_ = defaultWritablePath();
+        return;
+    }
+    std::string absolute = directory;
+    // Made absolute now, so a later look-up can never mistake it for a resource name.
+    if (!isAbsolute(absolute)) {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) absolute = withTrailingSlash(cwd) + absolute;
+    }
+    writablePath_ = withTrailingSlash(absolute);
 }
 
 std::string FileUtils::getWritablePath() const {

@@ -107,6 +107,16 @@ TEST_F(EngineFileUtils, WritableDirectoryIsMadeOnDemandAndEndsWithSlash) {
     EXPECT_TRUE(std::filesystem::is_directory(wanted));
     files->setWritablePath(wanted + "/");
     EXPECT_EQ(files->getWritablePath(), wanted + "/");
+
+    // A relative directory is fixed against the current one when it is set.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    files->setWritablePath("relative/data");
+    std::filesystem::current_path(previous);
+    const std::string relative = files->getWritablePath();
+    EXPECT_EQ(relative.front(), '/');
+    EXPECT_EQ(relative.back(), '/');
+    EXPECT_TRUE(std::filesystem::equivalent(relative, scratch / "relative/data")) << relative;
 }
 
 // --- atomic writes -----------------------------------------------------------------------------
