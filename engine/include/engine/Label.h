@@ -15,6 +15,7 @@
 
 #include "engine/Node.h"
 #include "engine/Renderer.h"
+#include "engine/Texture2D.h"
 
 namespace engine {
 

@@ -9,6 +9,7 @@
 #include "engine/Actions.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
+#include "engine/SpriteFrame.h"
 
 namespace engine {
 

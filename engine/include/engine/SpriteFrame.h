@@ -3,7 +3,10 @@
 // sheet stored it rotated 90° clockwise, the offset of its centre from the untrimmed image's
 // centre and the untrimmed size. Point values are pixels / content scale factor.
 
+#include <string>
+
 #include "engine/Ref.h"
+#include "engine/Texture2D.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -37,6 +40,10 @@ public:
     Rect getRect() const;
     Vec2 getOffset() const;
     Size getOriginalSize() const;
+
+    // Texture coordinates of a point of the (untrimmed-rect) picture: `s` from its left edge to
+    // its right, `t` from its bottom to its top, both 0..1; rotation in the sheet is undone.
+    Vec2 texCoordAt(float s, float t) const;
 
     SpriteFrame* clone() const;
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,36 +151,81 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
 
 namespace {
 
-// SDL's software renderer turns two triangles that form an upright rectangle into a plain
-// copy, and gets it wrong when the texture coordinates run across (a sheet frame stored turned).
-// Such a quad goes as a fan of four triangles around its centre instead.
-bool isTransposedQuad(const Vertex* v, size_t vertexCount, size_t indexCount) {
-    if (vertexCount != 4 || indexCount != 6) return false;
-    Vec2 edge = v[1].texCoord - v[0].texCoord;
-    return std::fabs(edge.x) < std::fabs(edge.y);
+// SDL's software renderer draws two triangles that form an upright rectangle as a plain copy,
+// and gets that wrong when the texture runs across the rectangle (a sheet frame stored turned,
+// or a picture turned by exactly 90°). Such triangles are split in three around their centre,
+// which no longer pairs up into a rectangle and draws as true triangles.
+bool isTransposed(const Vertex& a, const Vertex& b, const Vertex& c) {
+    Vec2 e1 = b.position - a.position, e2 = c.position - a.position;
+    float det = e1.x * e2.y - e1.y * e2.x;
+    if (std::fabs(det) < 1e-12f) return false;
+    float f1 = b.texCoord.x - a.texCoord.x, f2 = c.texCoord.x - a.texCoord.x;
+    float dudx = (f1 * e2.y - f2 * e1.y) / det, dudy = (e1.x * f2 - e2.x * f1) / det;
+    return std::fabs(dudx) < std::fabs(dudy);
+}
+
+Vertex centreOf(const Vertex& a, const Vertex& b, const Vertex& c) {
+    auto mean = [](uint8_t x, uint8_t y, uint8_t z) { return uint8_t((int(x) + int(y) + int(z)) / 3); };
+    return {(a.position + b.position + c.position) / 3, Color4B(mean(a.color.r, b.color.r, c.color.r),
+            mean(a.color.g, b.color.g, c.color.g), mean(a.color.b, b.color.b, c.color.b), mean(a.color.a, b.color.a, c.color.a)),
+            (a.texCoord + b.texCoord + c.texCoord) / 3};
 }
 
 } // namespace
 
+// A quad whose texture runs across it, put in the vertex order of an upright picture turned by
+// the scene graph, which SDL's rectangle path draws exactly: the corners ordered by texture
+// coordinates (bottom-left, bottom-right, top-left, top-right of the picture).
+bool canonicalQuad(const Vertex* v, Vertex out[4]) {
+    float u0 = v[0].texCoord.x, u1 = u0, v0 = v[0].texCoord.y, v1 = v0;
+    for (int i = 1; i < 4; ++i) {
+        u0 = std::min(u0, v[i].texCoord.x); u1 = std::max(u1, v[i].texCoord.x);
+        v0 = std::min(v0, v[i].texCoord.y); v1 = std::max(v1, v[i].texCoord.y);
+    }
+    bool filled[4] = {false, false, false, false};
+    for (int i = 0; i < 4; ++i) {
+        bool left = std::fabs(v[i].texCoord.x - u0) < std::fabs(v[i].texCoord.x - u1);
+        bool bottom = std::fabs(v[i].texCoord.y - v1) < std::fabs(v[i].texCoord.y - v0);
+        int role = (bottom ? 0 : 2) + (left ? 0 : 1);
+        if (filled[role]) return false;  // not a rectangle of the texture
+        filled[role] = true;
+        out[role] = v[i];
+    }
+    return true;
+}
+
 void SdlRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                                 size_t indexCount, BlendMode blend) {
-    if (texture && isTransposedQuad(vertices, vertexCount, indexCount)) {
-        Vertex fan[5] = {vertices[0], vertices[1], vertices[2], vertices[3], vertices[0]};
-        Vec2 position, texCoord;
-        int color[4] = {0, 0, 0, 0};
-        for (int i = 0; i < 4; ++i) {
-            position += vertices[i].position * 0.25f;
-            texCoord += vertices[i].texCoord * 0.25f;
-            color[0] += vertices[i].color.r; color[1] += vertices[i].color.g;
-            color[2] += vertices[i].color.b; color[3] += vertices[i].color.a;
+    if (texture && vertexCount == 4 && indexCount == 6 && isTransposed(vertices[indices[0]], vertices[indices[1]], vertices[indices[2]])) {
+        Vertex quad[4];
+        static const int quadIndices[6] = {0, 1, 2, 2, 1, 3};
+        if (canonicalQuad(vertices, quad)) {
+            drawBatched(texture, quad, 4, quadIndices, 6, blend);
+            return;
         }
-        fan[4] = {position, Color4B(uint8_t(color[0] / 4), uint8_t(color[1] / 4), uint8_t(color[2] / 4), uint8_t(color[3] / 4)), texCoord};
-        // Corners in order round the quad: bottom-left, bottom-right, top-right, top-left.
-        static const int fanIndices[12] = {4, 0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0};
-        drawBatched(texture, fan, 5, fanIndices, 12, blend);
+    }
+    bool anyTransposed = false;
+    if (texture) {
+        for (size_t i = 0; i + 2 < indexCount && !anyTransposed; i += 3)
+            anyTransposed = isTransposed(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]]);
+    }
+    if (!anyTransposed) {
+        drawBatched(texture, vertices, vertexCount, indices, indexCount, blend);
         return;
     }
-    drawBatched(texture, vertices, vertexCount, indices, indexCount, blend);
+    std::vector<Vertex> split(vertices, vertices + vertexCount);
+    std::vector<int> splitIndices;
+    for (size_t i = 0; i + 2 < indexCount; i += 3) {
+        int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (!isTransposed(vertices[a], vertices[b], vertices[c])) {
+            splitIndices.insert(splitIndices.end(), {a, b, c});
+            continue;
+        }
+        int m = int(split.size());
+        split.push_back(centreOf(vertices[a], vertices[b], vertices[c]));
+        splitIndices.insert(splitIndices.end(), {a, b, m, b, c, m, c, a, m});
+    }
+    drawBatched(texture, split.data(), split.size(), splitIndices.data(), splitIndices.size(), blend);
 }
 
 void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,

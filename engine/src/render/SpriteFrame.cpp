@@ -53,6 +53,17 @@ Vec2 SpriteFrame::getOffset() const { return offsetInPixels_ * pointsPerPixel();
 
 Size SpriteFrame::getOriginalSize() const { return originalSizeInPixels_ * pointsPerPixel(); }
 
+Vec2 SpriteFrame::texCoordAt(float s, float t) const {
+    if (!texture_) return Vec2::ZERO;
+    float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());
+    const Rect& r = rectInPixels_;
+    if (rotated_) {
+        // Stored turned 90° clockwise: the picture's bottom-left is the region's top-left.
+        return {(r.origin.x + t * r.size.height) / tw, (r.origin.y + s * r.size.width) / th};
+    }
+    return {(r.origin.x + s * r.size.width) / tw, (r.origin.y + (1 - t) * r.size.height) / th};
+}
+
 SpriteFrame* SpriteFrame::clone() const {
     return createWithTexture(texture_.get(), rectInPixels_, rotated_, offsetInPixels_, originalSizeInPixels_);
 }
