@@ -27,6 +27,9 @@ public:
     virtual AudioState getState(int id) = 0;
     // Called once per frame from the main thread (finished sounds are forgotten here).
     virtual void update() {}
+    // Whether play() wants resource names resolved to full paths first (a backend that only
+    // records what the game asked for keeps the names as they were passed).
+    virtual bool wantsFullPaths() const { return true; }
 };
 
 class AudioEngine {
@@ -41,6 +44,8 @@ public:
     static void resumeAll();
     static void stopAll();
     static AudioState getState(int id);
+    // Housekeeping of the backend (forgets finished sounds); the host calls it once a frame.
+    static void update();
 
     // The host installs a backend; without one the recording Null backend is used.
     static void setBackend(std::unique_ptr<AudioBackend> backend);
@@ -64,6 +69,7 @@ public:
     void resumeAll() override;
     void stopAll() override;
     AudioState getState(int id) override;
+    bool wantsFullPaths() const override { return false; }
 
     const std::vector<Played>& history() const { return history_; }
     // The files of every play, in order.

@@ -1,0 +1,194 @@
+#include "engine/SdlMixerAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+namespace {
+constexpr int kMusic = -1;  // the "channel" of the music track
+
+int mixerVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+} // namespace
+
+struct SdlMixerAudioBackend::Impl {
+    bool open = false;
+    int nextId = 1;
+    std::unordered_map<int, int> channelOfId;  // id → effect channel, or kMusic
+    std::vector<int> idOnChannel;              // effect channel → id last started there (0: none)
+    int musicId = 0;
+    Mix_Music* music = nullptr;
+    std::unordered_map<std::string, Mix_Chunk*> chunks;  // decoded effects by path
+
+    bool isAlive(int id, int channel) const {
+        if (channel == kMusic) return id == musicId && Mix_PlayingMusic();
+        return idOnChannel[static_cast<size_t>(channel)] == id && Mix_Playing(channel);
+    }
+
+    void forget(int id) {
+        auto it = channelOfId.find(id);
+        if (it == channelOfId.end()) return;
+        if (it->second == kMusic) {
+            if (musicId == id) musicId = 0;
+        } else if (idOnChannel[static_cast<size_t>(it->second)] == id) {
+            idOnChannel[static_cast<size_t>(it->second)] = 0;
+        }
+        channelOfId.erase(it);
+    }
+
+    void freeMusic() {
+        if (!music) return;
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        music = nullptr;
+    }
+
+    Mix_Chunk* chunkFor(const std::string& path) {
+        auto it = chunks.find(path);
+        if (it != chunks.end()) return it->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) {
+            std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        chunks.emplace(path, chunk);
+        return chunk;
+    }
+
+    int playMusic(const std::string& path, float volume) {
+        Mix_Music* track = Mix_LoadMUS(path.c_str());
+        if (!track) {
+            std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
+            return AudioEngine::INVALID_AUDIO_ID;
+        }
+        if (musicId) forget(musicId);
+        freeMusic();
+        music = track;
+        Mix_VolumeMusic(mixerVolume(volume));
+        if (Mix_PlayMusic(music, -1) != 0) {
+            freeMusic();
+            return AudioEngine::INVALID_AUDIO_ID;
+        }
+        int id = nextId++;
+        musicId = id;
+        channelOfId[id] = kMusic;
+        return id;
+    }
+
+    int playEffect(const std::string& path, float volume) {
+        Mix_Chunk* chunk = chunkFor(path);
+        if (!chunk) return AudioEngine::INVALID_AUDIO_ID;
+        int channel = Mix_PlayChannel(-1, chunk, 0);
+        if (channel < 0 || channel >= static_cast<int>(idOnChannel.size())) return AudioEngine::INVALID_AUDIO_ID;
+        Mix_Volume(channel, mixerVolume(volume));
+        // Whatever played on this channel before has finished: its id is forgotten.
+        if (int previous = idOnChannel[static_cast<size_t>(channel)]) forget(previous);
+        int id = nextId++;
+        idOnChannel[static_cast<size_t>(channel)] = id;
+        channelOfId[id] = channel;
+        return id;
+    }
+};
+
+SdlMixerAudioBackend::SdlMixerAudioBackend() : impl_(std::make_unique<Impl>()) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "audio: no audio subsystem (%s); sound is off\n", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "audio: cannot open the output device (%s); sound is off\n", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(kEffectChannels);
+    impl_->idOnChannel.assign(kEffectChannels, 0);
+    impl_->open = true;
+}
+
+SdlMixerAudioBackend::~SdlMixerAudioBackend() {
+    if (!impl_->open) return;
+    Mix_HaltChannel(-1);
+    impl_->freeMusic();
+    for (auto& [path, chunk] : impl_->chunks) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlMixerAudioBackend::isOpen() const { return impl_->open; }
+
+int SdlMixerAudioBackend::play(const std::string& fullPath, bool loop, float volume) {
+    if (!impl_->open || fullPath.empty()) return AudioEngine::INVALID_AUDIO_ID;
+    return loop ? impl_->playMusic(fullPath, volume) : impl_->playEffect(fullPath, volume);
+}
+
+void SdlMixerAudioBackend::pause(int id) {
+    auto it = impl_->channelOfId.find(id);
+    if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return;
+    if (it->second == kMusic) Mix_PauseMusic();
+    else Mix_Pause(it->second);
+}
+
+void SdlMixerAudioBackend::resume(int id) {
+    auto it = impl_->channelOfId.find(id);
+    if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return;
+    if (it->second == kMusic) Mix_ResumeMusic();
+    else Mix_Resume(it->second);
+}
+
+void SdlMixerAudioBackend::stop(int id) {
+    auto it = impl_->channelOfId.find(id);
+    if (it == impl_->channelOfId.end()) return;
+    if (impl_->isAlive(id, it->second)) {
+        if (it->second == kMusic) Mix_HaltMusic();
+        else Mix_HaltChannel(it->second);
+    }
+    impl_->forget(id);
+}
+
+void SdlMixerAudioBackend::pauseAll() {
+    if (!impl_->open) return;
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+}
+
+void SdlMixerAudioBackend::resumeAll() {
+    if (!impl_->open) return;
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+}
+
+void SdlMixerAudioBackend::stopAll() {
+    if (!impl_->open) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    impl_->channelOfId.clear();
+    std::fill(impl_->idOnChannel.begin(), impl_->idOnChannel.end(), 0);
+    impl_->musicId = 0;
+}
+
+AudioState SdlMixerAudioBackend::getState(int id) {
+    auto it = impl_->channelOfId.find(id);
+    if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return AudioState::ERROR;
+    bool paused = it->second == kMusic ? Mix_PausedMusic() != 0 : Mix_Paused(it->second) != 0;
+    return paused ? AudioState::PAUSED : AudioState::PLAYING;
+}
+
+void SdlMixerAudioBackend::update() {
+    std::vector<int> finished;
+    for (const auto& [id, channel] : impl_->channelOfId)
+        if (!impl_->isAlive(id, channel)) finished.push_back(id);
+    for (int id : finished) impl_->forget(id);
+}
+
+size_t SdlMixerAudioBackend::getTrackedCount() const { return impl_->channelOfId.size(); }
+
+} // namespace engine
