@@ -105,13 +105,25 @@ void addBlockText(Node* parent, const std::string& text, float cell, const Color
     }
 }
 
+// A placeholder advert of `size`: a plain background with "AD" in block letters on top. The
+// letters are the background's siblings, so its colour does not tint them.
+Layer* makeAdvert(const Size& size, const Color4B& background, const Color4B& letters, float cell,
+                  const std::string& name) {
+    Layer* advert = Layer::create();
+    advert->setContentSize(size);
+    advert->setName(name);
+    advert->addChild(LayerColor::create(background, size.width, size.height));
+    addBlockText(advert, "AD", cell, letters, Vec2(size.width / 2, size.height / 2));
+    return advert;
+}
+
 // Keeps `node` on the running scene, above the scene's own content.
-bool keepOnRunningScene(Node* node) {
+bool keepOnRunningScene(Node* node, int z) {
     Scene* scene = Director::getInstance()->getRunningScene();
     if (!scene) return false;
     if (node->getParent() != scene) {
         node->removeFromParentAndCleanup(false);
-        scene->addChild(node, DesktopPlatform::kAdvertZ);
+        scene->addChild(node, z);
     }
     return true;
 }
@@ -218,13 +230,10 @@ void DesktopPlatform::placeBanner() {
     Size visible = Director::getInstance()->getVisibleSize();
     if (!banner_ || banner_->getContentSize().width != visible.width) {
         if (banner_) banner_->removeFromParentAndCleanup(true);
-        LayerColor* strip = LayerColor::create(Color4B(250, 204, 21, 255), visible.width, kBannerHeight);
-        strip->setName("desktop_ad_banner");
-        addBlockText(strip, "AD", kBannerHeight / 8, Color4B(60, 45, 10, 255),
-                     Vec2(visible.width / 2, kBannerHeight / 2));
-        banner_ = strip;
+        banner_ = makeAdvert(Size(visible.width, kBannerHeight), Color4B(250, 204, 21, 255),
+                             Color4B(60, 45, 10, 255), kBannerHeight / 8, "desktop_ad_banner");
     }
-    if (!keepOnRunningScene(banner_)) return;
+    if (!keepOnRunningScene(banner_, kAdvertZ)) return;
     float y = adPosition_ == kAdPositionTop ? visible.height - kBannerHeight : 0;
     banner_->setPosition(0, y);
 }
@@ -238,7 +247,7 @@ void DesktopPlatform::placeInterstitial(float dt) {
         say("full-screen advert closed");
         return;
     }
-    keepOnRunningScene(interstitial_);
+    keepOnRunningScene(interstitial_, kAdvertZ + 1);
 }
 
 void DesktopPlatform::registerMethods() {
@@ -265,16 +274,14 @@ void DesktopPlatform::registerMethods() {
         interstitialLeft_ = options_.interstitialSeconds;
         if (!interstitial_) {
             Size visible = Director::getInstance()->getVisibleSize();
-            LayerColor* cover = LayerColor::create(Color4B(16, 18, 28, 235), visible.width, visible.height);
-            cover->setName("desktop_ad_interstitial");
-            addBlockText(cover, "AD", visible.width / 16, Color4B(250, 204, 21, 255),
-                         Vec2(visible.width / 2, visible.height / 2));
+            Layer* cover = makeAdvert(visible, Color4B(16, 18, 28, 235), Color4B(250, 204, 21, 255),
+                                      visible.width / 16, "desktop_ad_interstitial");
             auto* swallow = EventListenerTouchOneByOne::create();
             swallow->setSwallowTouches(true);
             swallow->onTouchBegan = [](Touch*, Event*) { return true; };
             Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, cover);
             interstitial_ = cover;
-            keepOnRunningScene(cover);
+            keepOnRunningScene(cover, kAdvertZ + 1);
         }
         say("full-screen advert shown");
         ensureTicking();

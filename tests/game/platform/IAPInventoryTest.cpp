@@ -28,18 +28,19 @@ protected:
         IAPInventory::release();
         FacebookAgent::release();
         registry = std::make_shared<JniHostRegistry>();
-        for (const char* name : {"purchaseIAPItem"})
-            registry->registerStaticMethod("com/googleplay/services/NativeUtils", name, "(Ljava/lang/String;Z)V",
-                                           [this, name](const JniArguments& a) {
-                                               sent.push_back(std::string(name) + " " + a[0].describe() + " " +
-                                                              a[1].describe());
-                                               return JniValue();
-                                           });
-        registry->registerStaticMethod("com/googleplay/services/NativeUtils", "queryIAPItems",
-                                       "([Ljava/lang/String;Z)V", [this](const JniArguments& a) {
-                                           sent.push_back("queryIAPItems " + a[0].describe() + " " + a[1].describe());
-                                           return JniValue();
-                                       });
+        auto record = [this](const char* name) {
+            return [this, name](const JniArguments& arguments) {
+                std::string line = name;
+                for (const JniValue& argument : arguments) line += " " + argument.describe();
+                sent.push_back(line);
+                return JniValue();
+            };
+        };
+        const std::string utils = "com/googleplay/services/NativeUtils";
+        registry->registerStaticMethod(utils, "purchaseIAPItem", "(Ljava/lang/String;Z)V", record("purchaseIAPItem"));
+        registry->registerStaticMethod(utils, "queryIAPItems", "([Ljava/lang/String;Z)V", record("queryIAPItems"));
+        registry->registerStaticMethod("com/tarnwix/bramblequox/BramblequoxActivity", "shareDialog",
+                                       "(Ljava/lang/String;Ljava/lang/String;)V", record("shareDialog"));
         JniBridge::setBackend(registry);
         inventory = IAPInventory::getInstance();
     }
