@@ -1,16 +1,307 @@
 #include "DesktopHost.h"
 
-#include <cstdio>
+#include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "DemoScene.h"
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "engine/EditBox.h"
+#include "engine/FileUtils.h"
+#include "engine/Renderer.h"
+#include "engine/SdlRenderer.h"
 
 namespace bq::desktop {
 
-int runHost(int, char**) {
-    // Placeholder until the window and the game's scenes exist.
-    engine::Director::getInstance()->stepFrames(1);
-    std::puts("bramblequox: nothing to show yet");
-    return 0;
+namespace {
+
+using engine::Director;
+using engine::KeyCode;
+
+constexpr float kHeadlessFrameSeconds = 1.0f / 60;
+constexpr float kLongestFrameSeconds = 1.0f / 20;  // a stall must not teleport pets
+constexpr int kHeadlessDefaultFrames = 60;
+constexpr int kHeadlessWidth = 768, kHeadlessHeight = 1024;  // portrait 3:4
+
+HostOptions& runningOptions() {
+    static HostOptions options;
+    return options;
+}
+
+void prepareEngine(const HostOptions& options) {
+    srand48(options.seed);
+    auto* files = engine::FileUtils::getInstance();
+    files->setResourceRoot(options.resourcesDir);
+    files->setWritablePath(options.dataDir);
+    Director* director = Director::getInstance();
+    director->setDesignResolutionSize(1536, 2048, engine::ResolutionPolicy::FIXED_WIDTH);
+    director->setContentScaleFactor(0.5f);
+    director->setAnimationInterval(kHeadlessFrameSeconds);
+}
+
+std::string timestampedScreenshotPath(const HostOptions& options) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string dir = options.dataDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + "screenshot-" + stamp + ".png";
+}
+
+bool writeScreenshot(engine::SdlRenderer* renderer, const std::string& path) {
+    if (!renderer || !renderer->saveFrameAsPng(path)) {
+        std::fprintf(stderr, "bramblequox: could not write the screenshot %s\n", path.c_str());
+        return false;
+    }
+    std::printf("bramblequox: screenshot written to %s\n", path.c_str());
+    return true;
+}
+
+// Runs with fixed frames, drawing offscreen only when a picture is wanted.
+int runHeadless(const HostOptions& options, const HostApplication& application) {
+    Director* director = Director::getInstance();
+    director->setFrameSize(kHeadlessWidth, kHeadlessHeight);
+    engine::SdlRenderer* offscreen = nullptr;
+    if (!options.screenshot.empty()) {
+        auto renderer = engine::SdlRenderer::createOffscreen(kHeadlessWidth, kHeadlessHeight);
+        if (!renderer) {
+            std::fprintf(stderr, "bramblequox: no software renderer: %s\n", SDL_GetError());
+            return 1;
+        }
+        offscreen = renderer.get();
+        director->setRenderer(std::move(renderer));
+    } else {
+        director->setRenderer(nullptr);  // the Null backend
+    }
+    if (application.start) application.start(options);
+    int frames = options.frames >= 0 ? options.frames : kHeadlessDefaultFrames;
+    for (int i = 0; i < frames; ++i) {
+        director->stepFrame();
+        engine::AudioEngine::update();
+    }
+    int code = 0;
+    if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
+    director->reset();
+    director->setRenderer(nullptr);
+    return code;
+}
+
+KeyCode keyCodeOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return KeyCode::BACK;
+    case SDLK_F1: case SDLK_MENU: return KeyCode::MENU;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::ENTER;
+    case SDLK_BACKSPACE: return KeyCode::BACKSPACE;
+    case SDLK_LEFT: return KeyCode::LEFT;
+    case SDLK_RIGHT: return KeyCode::RIGHT;
+    case SDLK_HOME: return KeyCode::HOME;
+    case SDLK_END: return KeyCode::END;
+    case SDLK_DELETE: return KeyCode::DELETE;
+    case SDLK_F12: return KeyCode::F12;
+    default: return KeyCode::OTHER;
+    }
+}
+
+// A portrait 3:4 window as tall as the usable screen allows.
+void fitWindow(const HostOptions& options, int& width, int& height) {
+    if (options.windowWidth > 0) {
+        width = options.windowWidth;
+        height = options.windowHeight;
+        return;
+    }
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    height = int(usable.h * 0.92f);  // leave room for the title bar
+    width = height * 3 / 4;
+    if (width > int(usable.w * 0.95f)) {
+        width = int(usable.w * 0.95f);
+        height = width * 4 / 3;
+    }
+    width = std::max(width, 240);
+    height = std::max(height, 320);
+}
+
+class Window {
+public:
+    ~Window() {
+        if (window_) SDL_DestroyWindow(window_);
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    // False when there is no display to open a window on.
+    bool open(const HostOptions& options) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        videoStarted_ = true;
+        int width = 0, height = 0;
+        fitWindow(options, width, height);
+        window_ = SDL_CreateWindow("Bramblequox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        return window_ != nullptr;
+    }
+    SDL_Window* get() const { return window_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    bool videoStarted_ = false;
+};
+
+int runWindow(const HostOptions& options, const HostApplication& application, Window& window) {
+    Director* director = Director::getInstance();
+    auto renderer = engine::SdlRenderer::createForWindow(window.get(), true);
+    if (!renderer) {
+        std::fprintf(stderr, "bramblequox: no renderer for the window: %s\n", SDL_GetError());
+        return 1;
+    }
+    engine::SdlRenderer* sdl = renderer.get();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl->getSdlRenderer(), &info);
+    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // Frames stay readable until presented, so screenshots see what was drawn.
+    sdl->setPresentOnEndFrame(false);
+    auto updateFrameSize = [&] { director->setFrameSize(float(sdl->getOutputWidth()), float(sdl->getOutputHeight())); };
+    updateFrameSize();
+    director->setRenderer(std::move(renderer));
+
+    SDL_StopTextInput();
+    engine::EditBox::setKeyboardHook([](bool editing) {
+        if (editing) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    });
+
+    if (application.start) application.start(options);
+
+    // Window coordinates to drawable pixels (they differ on high-density screens).
+    auto toPoints = [&](int x, int y) {
+        int windowW = 1, windowH = 1;
+        SDL_GetWindowSize(window.get(), &windowW, &windowH);
+        float sx = float(sdl->getOutputWidth()) / float(std::max(1, windowW));
+        float sy = float(sdl->getOutputHeight()) / float(std::max(1, windowH));
+        return director->convertWindowPixelsToPoints(float(x) * sx, float(y) * sy);
+    };
+
+    bool running = true, fingerDown = false, screenshotRequested = false, hidden = false;
+    int framesRun = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+    int code = 0;
+    while (running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            engine::EditBox* editing = engine::EditBox::getFocused();
+            switch (event.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !hidden) {
+                    hidden = true;
+                    if (application.enterBackground) application.enterBackground();
+                }
+                if (event.window.event == SDL_WINDOWEVENT_RESTORED && hidden) {
+                    hidden = false;
+                    if (application.enterForeground) application.enterForeground();
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                    fingerDown = true;
+                    director->queueTouchBegan(0, toPoints(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (fingerDown) director->queueTouchMoved(0, toPoints(event.motion.x, event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && fingerDown) {
+                    fingerDown = false;
+                    director->queueTouchEnded(0, toPoints(event.button.x, event.button.y));
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (editing) editing->insertText(event.text.text);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                bool down = event.type == SDL_KEYDOWN;
+                SDL_Keycode key = event.key.keysym.sym;
+                // Keys that edit go straight to the field being edited, in order with its text.
+                if (editing && down && key == SDLK_BACKSPACE) { editing->deleteBackward(); break; }
+                if (editing && down && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) { editing->sendReturn(); break; }
+                if (down && key == SDLK_F12 && !event.key.repeat) screenshotRequested = true;
+                KeyCode code = keyCodeOf(key);
+                if (code != KeyCode::OTHER && !(down && event.key.repeat)) director->queueKey(code, down);
+                break;
+            }
+            default: break;
+            }
+        }
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = float(double(now - last) / ticksPerSecond);
+        last = now;
+        director->mainLoop(std::min(dt, kLongestFrameSeconds));
+        engine::AudioEngine::update();
+        ++framesRun;
+        bool lastFrame = options.frames >= 0 && framesRun >= options.frames;
+        if (screenshotRequested) {
+            screenshotRequested = false;
+            writeScreenshot(sdl, timestampedScreenshotPath(options));
+        }
+        if (lastFrame) {
+            if (!options.screenshot.empty() && !writeScreenshot(sdl, options.screenshot)) code = 1;
+            running = false;
+        }
+        sdl->present();
+        if (hidden) {
+            SDL_Delay(50);
+        } else if (!vsync) {
+            // Without vsync, pace to 60 frames a second instead of spinning.
+            double spent = double(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            if (spent < kHeadlessFrameSeconds) SDL_Delay(Uint32((kHeadlessFrameSeconds - spent) * 1000));
+        }
+    }
+    engine::EditBox::setKeyboardHook(nullptr);
+    director->reset();
+    director->setRenderer(nullptr);
+    return code;
+}
+
+} // namespace
+
+const HostOptions& currentHostOptions() { return runningOptions(); }
+
+int runHost(int argc, char** argv) {
+    HostApplication demo;
+    demo.start = [](const HostOptions&) { runDemoScene(); };
+    return runHost(argc, argv, demo);
+}
+
+int runHost(int argc, char** argv, const HostApplication& application) {
+    HostOptions& options = runningOptions();
+    options = HostOptions{};
+    std::string error;
+    if (!parseHostOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "bramblequox: %s (try --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(hostUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+    if (options.resourcesDir.empty()) options.resourcesDir = defaultResourcesDir(argc > 0 ? argv[0] : nullptr);
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    prepareEngine(options);
+
+    if (!options.headless) {
+        Window window;
+        if (window.open(options)) return runWindow(options, application, window);
+        std::fprintf(stderr, "bramblequox: no display to open a window on (%s); running headless\n", SDL_GetError());
+    }
+    return runHeadless(options, application);
 }
 
 } // namespace bq::desktop

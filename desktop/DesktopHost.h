@@ -1,9 +1,53 @@
 #pragma once
-// The desktop host: parses the command line and runs the game in a window or headless.
+// The desktop host: parses the command line and runs the application in a window or headless.
+//
+// Window: a resizable portrait window (3:4) that fits the screen, vsync, the left mouse button
+// as finger 0, Esc as the back key, F12 a screenshot into the data directory, keyboard text into
+// the focused edit box, and the measured frame time capped at 1/20 s. Headless (or without a
+// display): a fixed frame time of 1/60 s, the Null backend, or SDL's software renderer offscreen
+// when a screenshot is asked for.
+
+#include <functional>
+#include <string>
 
 namespace bq::desktop {
 
-// Returns the process exit code (2 for bad options).
+struct HostOptions {
+    bool help = false;
+    bool headless = false;
+    int frames = -1;           // frames to run; -1: until the window closes (headless: 60)
+    std::string screenshot;    // PNG of the last frame, when set
+    std::string dataDir;       // the writable directory
+    std::string resourcesDir;  // the asset pack's root
+    long seed = 0;             // srand48 at start-up
+    int level = 0;             // 1-based level to go straight to; 0: none
+    std::string storeMode = "approve";  // the sandbox store's answer: approve, decline or cancel
+    int windowWidth = 0, windowHeight = 0;  // 0: fit the screen
+};
+
+// Fills `options` from the arguments; false with a message in `error` for a bad command line.
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
+std::string hostUsage();
+// Default data directory: $XDG_DATA_HOME/bramblequox, else ~/.local/share/bramblequox.
+std::string defaultDataDir();
+// Default resources: the source tree's Resources/, else one installed beside the executable.
+std::string defaultResourcesDir(const char* argv0);
+
+// What the host runs. `start` builds the first scene once the director, files and renderer are
+// ready (the game's AppDelegate); the others follow the window being hidden and shown again.
+struct HostApplication {
+    std::function<void(const HostOptions&)> start;
+    std::function<void()> enterBackground;
+    std::function<void()> enterForeground;
+};
+
+// The options of the running host (valid once runHost has parsed them).
+const HostOptions& currentHostOptions();
+
+// Runs the demo scene. Returns the process exit code (2 for bad options).
 int runHost(int argc, char** argv);
+// Runs `application`. Returns the process exit code (2 for bad options, 1 when a screenshot
+// could not be written).
+int runHost(int argc, char** argv, const HostApplication& application);
 
 } // namespace bq::desktop

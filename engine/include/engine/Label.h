@@ -121,6 +121,7 @@ private:
     RefPtr<Texture2D> rendered_;
     bool renderedDirty_ = true;
     float renderedScale_ = 0;
+    Rect renderedRect_;
 
     float letterSpacing_ = 0;
     Size dimensions_;

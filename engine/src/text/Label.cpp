@@ -323,16 +323,34 @@ void Label::rasterizeTrueType() {
     // Glyphs are drawn at the window's resolution, so unscaled text lands pixel for pixel.
     const float scale = std::max(0.25f, Director::getInstance()->getFrameScale());
     const Size box = getContentSize();
-    int canvasWidth = int(std::ceil(box.width * scale)), canvasHeight = int(std::ceil(box.height * scale));
-    if (canvasWidth <= 0 || canvasHeight <= 0) {
-        rendered_ = nullptr;
-        return;
-    }
     TTF_Font* metrics = text::openFont(fontPath_, int(std::lround(fontSize_)));
     TTF_Font* fill = text::openFont(fontPath_, std::max(1, int(std::lround(fontSize_ * scale))));
     int outlinePixels = outlineWidth_ > 0 ? std::max(1, int(std::lround(float(outlineWidth_) * scale))) : 0;
     TTF_Font* outline = outlinePixels ? text::openFont(fontPath_, std::max(1, int(std::lround(fontSize_ * scale))), outlinePixels) : nullptr;
-    if (!metrics || !fill) return;
+    if (!metrics || !fill || box.width <= 0 || box.height <= 0) {
+        rendered_ = nullptr;
+        return;
+    }
+    // Hinting makes small sizes a little wider than the metrics say: lines that come out wider
+    // than the box get room beside it (on the side the alignment leaves open) instead of being cut.
+    auto rasterWidth = [&](const std::u32string& chars) {
+        int w = 0, h = 0;
+        text::measure(fill, text::encodeUtf8(chars), w, h);
+        return float(w) + letterSpacing_ * scale * float(chars.size() > 1 ? chars.size() - 1 : 0) + 2.0f * float(outlinePixels);
+    };
+    float overflow = 0;
+    for (const auto& line : layout_->lines) overflow = std::max(overflow, rasterWidth(line.chars) - box.width * scale);
+    float padLeft = 0, padRight = 0;
+    if (overflow > 0) {
+        if (hAlignment_ == TextHAlignment::LEFT) padRight = overflow;
+        else if (hAlignment_ == TextHAlignment::RIGHT) padLeft = overflow;
+        else padLeft = padRight = overflow / 2;
+    }
+    const float rasterBlock = float(TTF_FontHeight(fill)) + float(layout_->lines.size() - 1) * float(TTF_FontLineSkip(fill)) +
+                              2.0f * float(outlinePixels);
+    const float padBottom = std::max(0.0f, rasterBlock - box.height * scale);
+    int canvasWidth = int(std::ceil(box.width * scale + padLeft + padRight));
+    int canvasHeight = int(std::ceil(box.height * scale + padBottom));
 
     const float outline2 = 2.0f * float(outlineWidth_);
     const float lineSkip = float(TTF_FontLineSkip(metrics));
@@ -353,7 +371,10 @@ void Label::rasterizeTrueType() {
             float left = 0;
             if (hAlignment_ == TextHAlignment::CENTER) left = (box.width - boxWidth) / 2;
             if (hAlignment_ == TextHAlignment::RIGHT) left = box.width - boxWidth;
-            int x = int(std::lround(left * scale)) + inset;
+            float rasterLeft = left * scale + padLeft;
+            // Keep a line that came out wider than measured inside the canvas.
+            rasterLeft = std::clamp(rasterLeft, 0.0f, std::max(0.0f, float(canvasWidth) - rasterWidth(line.chars)));
+            int x = int(std::lround(rasterLeft)) + inset;
             int y = int(std::lround((box.height - (top - float(i) * lineSkip)) * scale)) + inset;
             if (letterSpacing_ == 0) {
                 text::drawLine(canvas, font, text::encodeUtf8(line.chars), color, x, y);
@@ -373,17 +394,19 @@ void Label::rasterizeTrueType() {
         rendered_ = Texture2D::createWithPixels(std::move(canvas.pixels), canvasWidth, canvasHeight);
     }
     renderedScale_ = scale;
+    // Where the canvas lies in the label's space (points): the box, widened by the padding.
+    renderedRect_ = Rect(-padLeft / scale, -padBottom / scale, float(canvasWidth) / scale, float(canvasHeight) / scale);
 }
 
 void Label::drawTrueType(Renderer& renderer, const AffineTransform& transform) {
     if (renderedDirty_ || renderedScale_ != std::max(0.25f, Director::getInstance()->getFrameScale())) rasterizeTrueType();
     if (!rendered_) return;
-    const Size box = getContentSize();
+    const Rect& r = renderedRect_;
     const Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    Vertex quad[4] = {{transform.apply({0, 0}), color, {0, 1}},
-                      {transform.apply({box.width, 0}), color, {1, 1}},
-                      {transform.apply({0, box.height}), color, {0, 0}},
-                      {transform.apply({box.width, box.height}), color, {1, 0}}};
+    Vertex quad[4] = {{transform.apply({r.getMinX(), r.getMinY()}), color, {0, 1}},
+                      {transform.apply({r.getMaxX(), r.getMinY()}), color, {1, 1}},
+                      {transform.apply({r.getMinX(), r.getMaxY()}), color, {0, 0}},
+                      {transform.apply({r.getMaxX(), r.getMaxY()}), color, {1, 0}}};
     renderer.drawQuad(rendered_.get(), quad, blend_);
 }
 
