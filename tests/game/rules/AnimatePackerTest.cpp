@@ -18,7 +18,8 @@ protected:
         files = engine::FileUtils::getInstance();
         savedRoot = files->getResourceRoot();
         savedSearchPaths = files->getSearchPaths();
-        files->setResourceRoot(BQ_FIXTURES_DIR);
+        // The definition file and its sheet live beside these tests.
+        files->setResourceRoot(std::string(BQ_FIXTURES_DIR) + "/../game/rules/fixtures");
         files->setSearchPaths({"anims"});
         AnimatePacker::resetForTests();
         packer = AnimatePacker::getInstance();
