@@ -21,7 +21,6 @@ public:
         instance_ = nullptr;
         delete old;
     }
-    static bool hasInstance() { return instance_ != nullptr; }
 
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
