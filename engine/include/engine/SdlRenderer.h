@@ -68,6 +68,9 @@ public:
     bool readTargetPixels(Texture2D* target);
 
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
+    // Geometry calls handed to SDL (after batching) since the last resetBatchCount.
+    uint64_t getBatchesSubmitted() const { return batchesSubmitted_; }
+    void resetBatchCount() { batchesSubmitted_ = 0; }
 
     struct Context;  // shared with the textures this renderer uploaded
 
@@ -102,6 +105,7 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     BlendMode batchBlend_ = BlendMode::NORMAL;
     bool batchTextured_ = false;
+    uint64_t batchesSubmitted_ = 0;
 };
 
 } // namespace engine

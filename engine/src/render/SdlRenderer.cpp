@@ -262,6 +262,7 @@ void SdlRenderer::flush() {
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
     }
+    ++batchesSubmitted_;
     SDL_RenderGeometryRaw(renderer_, batchTexture_, batchXY_.data(), int(2 * sizeof(float)),
                           reinterpret_cast<const SDL_Color*>(batchColor_.data()), int(sizeof(Color4B)),
                           batchUV_.data(), int(2 * sizeof(float)), int(batchColor_.size()), batchIndices_.data(),
