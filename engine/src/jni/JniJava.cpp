@@ -233,13 +233,18 @@ std::string takeException(JNIEnv* env) {
 jint onLoad(JavaVM* vm) {
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
+    // The loading thread's context class loader knows the application's classes.
     jobject loader = nullptr;
+    jobject self = nullptr;
     jclass thread = env->FindClass("java/lang/Thread");
     jmethodID current = thread ? env->GetStaticMethodID(thread, "currentThread", "()Ljava/lang/Thread;") : nullptr;
-    jmethodID getLoader = thread ? env->GetMethodID(thread, "getContextClassLoader", "()Ljava/lang/ClassLoader;") : nullptr;
-    jobject self = current ? env->CallStaticObjectMethod(thread, current) : nullptr;
-    if (self && getLoader) loader = env->CallObjectMethod(self, getLoader);
-    env->ExceptionClear();
+    jmethodID getLoader = current ? env->GetMethodID(thread, "getContextClassLoader", "()Ljava/lang/ClassLoader;") : nullptr;
+    if (getLoader) self = env->CallStaticObjectMethod(thread, current);
+    if (self && !env->ExceptionCheck()) loader = env->CallObjectMethod(self, getLoader);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        loader = nullptr;
+    }
     JniJavaBackend::install(vm, loader);
     for (jobject local : {static_cast<jobject>(thread), self, loader})
         if (local) env->DeleteLocalRef(local);

@@ -6,6 +6,7 @@
 #ifdef BQ_JVM_TESTS
 
 #include <functional>
+#include <thread>
 
 #include "engine/JniBridge.h"
 #include "engine/JniHostRegistry.h"
@@ -169,6 +170,17 @@ TEST_F(JvmBridgeTest, LocalReferencesAreReleased) {
     }
     // Three calls each handed over a text, an array and its two items, and took back a text.
     EXPECT_EQ(Jvm::callStaticInt(kCallLog, "watchedStillHeld", "()I"), 0);
+}
+
+TEST_F(JvmBridgeTest, OnLoadInstallsABackendThatServesThreadsTheVmDoesNotKnow) {
+    auto before = JniBridge::getBackend();
+    EXPECT_EQ(jni::onLoad(Jvm::get()), JNI_VERSION_1_6);
+    EXPECT_NE(JniBridge::getBackend(), before);
+    bool answer = false;
+    std::thread worker([&answer] { answer = JniHelpers::jniCommonBoolCall("yes", kShapes); });
+    worker.join();
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(drainCalls(), std::vector<std::string>{"yes()Z []"});
 }
 
 } // namespace

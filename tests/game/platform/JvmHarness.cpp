@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,6 +61,8 @@ void start() {
         failure = "no Java VM: JNI_CreateJavaVM failed with " + std::to_string(status);
         return;
     }
+    // Stop the VM's own threads before the process takes its libraries down under them.
+    std::atexit([] { vm->DestroyJavaVM(); });
     for (const Jvm::NativeMethod& method : Jvm::nativeMethods()) {
         void* function = dlsym(RTLD_DEFAULT, method.symbol);
         jclass clazz = mainEnv->FindClass(method.className);
