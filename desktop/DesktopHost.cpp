@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -136,6 +137,15 @@ public:
     bool open(const HostOptions& options) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
+        // SDL falls back to its invisible drivers when there is no display; only a run that asks
+        // for one (SDL_VIDEODRIVER=offscreen, as the tests do) gets a window there.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (invisible && !(requested && *requested)) {
+            SDL_SetError("SDL found only its %s driver", driver);
+            return false;
+        }
         int width = 0, height = 0;
         fitWindow(options, width, height);
         window_ = SDL_CreateWindow("Bramblequox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
