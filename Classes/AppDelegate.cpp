@@ -1,0 +1,87 @@
+#include "AppDelegate.h"
+
+#include <algorithm>
+
+#include "GameManager.h"
+#include "GameScenes.h"
+#include "LevelManager.h"
+#include "Lib/AnimatePacker.h"
+#include "engine/Armature.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/SpriteFrameCache.h"
+
+namespace {
+
+constexpr float kDesignWidth = 1536;
+constexpr float kDesignHeight = 2048;
+// All art is drawn for 768 × 1024.
+constexpr float kArtWidth = 768;
+constexpr float kArtHeight = 1024;
+
+GLContextAttrs contextAttrs;
+
+const char* const kSpriteSheets[] = {
+    "main_ui_4.plist", "main_ui_3.plist", "main_ui_2.plist", "main_ui_1.plist", "main_ui_0.plist", "regist_ui.plist",
+};
+
+const char* const kFrameAnimations[] = {"anim_coin.xml", "anim_lamp.xml"};
+
+const char* const kArmatureFiles[] = {
+    "DogAnim.ExportJson",  "PandaAnim.ExportJson", "PigAnim.ExportJson",  "SquirrelAnim.ExportJson",
+    "FrogAnim.ExportJson", "PenguinAnim.ExportJson", "BombAnim.ExportJson", "ColorAnim.ExportJson",
+    "LineAnim.ExportJson", "FocusAnim.ExportJson",
+};
+
+}  // namespace
+
+void AppDelegate::initGLContextAttrs() { contextAttrs = {8, 8, 8, 8, 24, 8}; }
+
+const GLContextAttrs& AppDelegate::getGLContextAttrs() { return contextAttrs; }
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    // 1. The host owns the window (see kWindowTitle and the frame size it is asked for).
+    engine::Director* director = engine::Director::getInstance();
+
+    // 2. Portrait 1536 × 2048, the whole width always shown.
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FIXED_WIDTH);
+
+    // 3. The art and animations, at half the design size.
+    engine::FileUtils::getInstance()->setSearchPaths({"hd", "anims"});
+    director->setContentScaleFactor(std::min(kArtWidth / kDesignWidth, kArtHeight / kDesignHeight));
+
+    // 4. No frame statistics are drawn by this engine; 60 frames a second.
+    director->setAnimationInterval(1.0f / 60);
+
+    // 5. The account client is switched to the live service here once it is part of the game.
+
+    // 6. Shared sprite sheets.
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    for (const char* sheet : kSpriteSheets) frames->addSpriteFramesWithFile(sheet);
+
+    // 7. Frame animations.
+    for (const char* file : kFrameAnimations) AnimatePacker::getInstance()->loadAnimations(file);
+
+    // 8. Skeletal animations of the pets, bombs and effects.
+    for (const char* file : kArmatureFiles) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
+
+    // 9. Levels and progress, then the sound switches from the settings store.
+    LevelManager::getInstance()->loadSoundSwitches();
+
+    // 10. The main menu.
+    registerGameScenes();
+    GameManager::getInstance()->runSceneWithID(kSceneMenu);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    engine::AudioEngine::pauseAll();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    engine::AudioEngine::resumeAll();
+    if (GameManager::getInstance()->isSignedIn) LevelManager::getInstance()->checkFulFillExchange();
+}
