@@ -3,20 +3,6 @@
 #include "platform/JniHelpers.h"
 #include "platform/PlatformClasses.h"
 
-namespace {
-FacebookAgent* instance = nullptr;
-}
-
-FacebookAgent* FacebookAgent::getInstance() {
-    if (!instance) instance = new FacebookAgent();
-    return instance;
-}
-
-void FacebookAgent::release() {
-    delete instance;
-    instance = nullptr;
-}
-
 void FacebookAgent::shareDialog(const std::string& text1, const std::string& text2, ShareCallback callback) {
     onShared = std::move(callback);
     JniHelpers::jniCommonVoidCall("shareDialog", kHostActivityClass, text1, text2);

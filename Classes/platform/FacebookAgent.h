@@ -4,13 +4,14 @@
 #include <functional>
 #include <string>
 
-class FacebookAgent {
+#include "Singleton.h"
+
+class FacebookAgent : public Singleton<FacebookAgent> {
 public:
     using ShareCallback = std::function<void(bool shared)>;
 
-    static FacebookAgent* getInstance();
     // Deletes the instance; the next getInstance() makes a fresh one.
-    static void release();
+    static void release() { resetForTests(); }
 
     // Installs `callback` (replacing the previous one) and opens the share dialog.
     void shareDialog(const std::string& text1, const std::string& text2, ShareCallback callback);
@@ -21,6 +22,7 @@ public:
     bool hasShareCallback() const { return static_cast<bool>(onShared); }
 
 private:
+    friend class Singleton<FacebookAgent>;
     FacebookAgent() = default;
     ShareCallback onShared;
 };

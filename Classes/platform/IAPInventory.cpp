@@ -3,10 +3,6 @@
 #include "engine/JniBridge.h"
 #include "platform/PlatformClasses.h"
 
-namespace {
-IAPInventory* instance = nullptr;
-}
-
 const std::vector<std::string>& IAPInventory::coinPackageIds() {
     static const std::vector<std::string> ids = {
         "com.tarnwix.bramblequox.packagecoin1",
@@ -17,18 +13,9 @@ const std::vector<std::string>& IAPInventory::coinPackageIds() {
     return ids;
 }
 
-IAPInventory* IAPInventory::getInstance() {
-    if (!instance) instance = new IAPInventory();
-    return instance;
-}
-
-void IAPInventory::release() {
-    delete instance;
-    instance = nullptr;
-}
-
-IAPInventory::IAPInventory() {
+bool IAPInventory::init() {
     for (const std::string& id : coinPackageIds()) items[id] = SkuItem{id, "", "", false};
+    return true;
 }
 
 void IAPInventory::queryInventory(QueryCallback callback, const void* owner) {

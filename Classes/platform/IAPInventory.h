@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "Singleton.h"
 #include "platform/SkuItem.h"
 
-class IAPInventory {
+class IAPInventory : public Singleton<IAPInventory> {
 public:
     using PurchaseCallback = std::function<void(const std::string& productId, bool success)>;
     using QueryCallback = std::function<void()>;
@@ -23,9 +24,10 @@ public:
     // The four coin packages, in the store's identifiers.
     static const std::vector<std::string>& coinPackageIds();
 
-    static IAPInventory* getInstance();
     // Deletes the instance; the next getInstance() makes a fresh one.
-    static void release();
+    static void release() { resetForTests(); }
+    // Starts with the four coin packages, none owned.
+    bool init() override;
 
     // Installs `callback` for the reply and asks the store about every product in `items`.
     void queryInventory(QueryCallback callback, const void* owner = nullptr);
@@ -52,7 +54,8 @@ public:
     const std::map<std::string, SkuItem>& getItems() const { return items; }
 
 private:
-    IAPInventory();
+    friend class Singleton<IAPInventory>;
+    IAPInventory() = default;
 
     std::map<std::string, SkuItem> items;
     PurchaseCallback onPurchased;
