@@ -1,6 +1,7 @@
 #pragma once
 // Owns the running actions of every node and steps them once per frame.
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace engine {
 class ActionManager {
 public:
     ~ActionManager();
-    // Starts `action` on `target` (retaining it); its first step comes with the next update and
-    // consumes no time, so an action begins on the frame after it was run.
+    // Starts `action` on `target` (retaining it). It makes progress from the frame after the one
+    // it was run in: run before this frame's update (input, between frames), its first step
+    // consumes no time; run during or after the update, it first steps in the next frame.
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
@@ -38,6 +40,7 @@ private:
     std::unordered_map<const Node*, TargetEntry> targets_;
     std::vector<const Node*> order_;  // targets in the order they first got an action
     bool updating_ = false;
+    uint64_t lastUpdateFrame_ = UINT64_MAX;
     void compact();
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Director.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -15,7 +16,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         it->second.paused = paused;
         order_.push_back(target);
     }
-    it->second.actions.push_back({RefPtr<Action>(action), true, false});
+    bool updatedThisFrame = lastUpdateFrame_ == Director::getInstance()->getTotalFrames();
+    it->second.actions.push_back({RefPtr<Action>(action), !updatedThisFrame, false});
     action->startWithTarget(target);
 }
 
@@ -59,6 +61,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 }
 
 void ActionManager::removeAllActions() {
+    lastUpdateFrame_ = UINT64_MAX;
     for (auto& [target, entry] : targets_)
         for (auto& running : entry.actions) running.removed = true;
     compact();
@@ -106,6 +109,7 @@ void ActionManager::compact() {
 
 void ActionManager::update(float dt) {
     updating_ = true;
+    lastUpdateFrame_ = Director::getInstance()->getTotalFrames();
     // Targets and actions added while stepping wait for the next frame.
     std::vector<const Node*> order = order_;
     for (const Node* key : order) {
