@@ -1,0 +1,222 @@
+#include "bot/Autoplay.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "GameManager.h"
+#include "LevelManager.h"
+#include "engine/Director.h"
+#include "engine/Menu.h"
+#include "engine/MenuItem.h"
+#include "engine/Scene.h"
+#include "gameplay/GameplayLayer.h"
+#include "gameplay/HudLayer.h"
+
+using namespace engine;
+
+namespace {
+constexpr int kFinger = 0;
+constexpr int kPauseButtonTag = 31;
+constexpr int kStepsBetweenPets = 3;
+
+bool visibleToTheTop(const Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+Node* findNamed(Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->getName() == name && visibleToTheTop(root)) return root;
+    for (Node* child : root->getChildren())
+        if (Node* found = findNamed(child, name)) return found;
+    return nullptr;
+}
+
+Vec2 centreOf(const Node* node) {
+    const Size& s = node->getContentSize();
+    return node->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+} // namespace
+
+AutoplayBot::AutoplayBot(AutoplayOptions options) : options_(options) {}
+
+GameplayLayer* AutoplayBot::findPlayField() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<GameplayLayer*>(child)) return layer;
+    return nullptr;
+}
+
+Node* AutoplayBot::findVisibleNamed(const std::string& name) {
+    return findNamed(Director::getInstance()->getRunningScene(), name);
+}
+
+void AutoplayBot::touchDown(Vec2 p) { Director::getInstance()->queueTouchBegan(kFinger, p); fingerDown_ = true; lastPoint_ = p; }
+void AutoplayBot::touchMove(Vec2 p) { Director::getInstance()->queueTouchMoved(kFinger, p); lastPoint_ = p; }
+void AutoplayBot::touchUp(Vec2 p) { Director::getInstance()->queueTouchEnded(kFinger, p); fingerDown_ = false; }
+
+bool AutoplayBot::tapNode(Node* node) {
+    if (!node) return false;
+    Vec2 p = centreOf(node);
+    touchDown(p);
+    touchUp(p);
+    waitUntil_ = frame_ + 20;
+    return true;
+}
+
+void AutoplayBot::finish(bool won, bool timedOut) {
+    if (fingerDown_) touchUp(lastPoint_);
+    finished_ = true;
+    LevelManager* levels = LevelManager::getInstance();
+    strCurrentData current = levels->getCurrentData();
+    result_.level = levels->getCurrMapId() + 1;
+    result_.won = won;
+    result_.timedOut = timedOut;
+    result_.score = current.score;
+    result_.stars = won ? levels->getCurrStar() : 0;
+    result_.movesLeft = current.movesLeft;
+    result_.timeLeft = current.timeLeft;
+    result_.frames = frame_;
+}
+
+void AutoplayBot::startMove(const PlannedMove& move) {
+    route_.clear();
+    routeIndex_ = 0;
+    Pet* previous = nullptr;
+    for (Pet* pet : move.pets) {
+        if (previous) {
+            for (int k = 1; k < kStepsBetweenPets; ++k) {
+                float t = static_cast<float>(k) / kStepsBetweenPets;
+                route_.push_back({Vec2::lerp(previous->getPosition(), pet->getPosition(), t), nullptr});
+            }
+        }
+        route_.push_back({pet->getPosition(), pet});
+        previous = pet;
+    }
+    touchDown(route_.front().point);
+    routeIndex_ = 1;
+}
+
+void AutoplayBot::continueMove() {
+    GameplayLayer* board = findPlayField();
+    if (!board || routeIndex_ >= route_.size()) {
+        touchUp(lastPoint_);
+        route_.clear();
+        ++chainsMade_;
+        waitUntil_ = frame_ + static_cast<uint64_t>(options_.settleFrames);
+        return;
+    }
+    Waypoint& next = route_[routeIndex_++];
+    // Aim at where the pet is now: the board keeps moving a little under the finger.
+    Vec2 p = next.pet && board->containsPet(next.pet) ? next.pet->getPosition() : next.point;
+    touchMove(p);
+}
+
+void AutoplayBot::think() {
+    ++frame_;
+    if (finished_) return;
+    if (frame_ > options_.frameLimit) {
+        finish(false, true);
+        return;
+    }
+    GameplayLayer* board = findPlayField();
+    if (!board || !board->getHud()) return;
+    HudLayer* hud = board->getHud();
+    LevelManager* levels = LevelManager::getInstance();
+
+    if (fingerDown_ && !route_.empty()) {
+        continueMove();
+        return;
+    }
+    if (frame_ < waitUntil_) return;
+
+    if (hud->getIsShowGameWin()) {
+        if (!wonAt_) wonAt_ = frame_;
+        if (frame_ - wonAt_ > 90) finish(true);
+        return;
+    }
+    if (closedAt_) {
+        if (frame_ - closedAt_ > 90) finish(false);
+        return;
+    }
+    if (hud->getIsShowGameOver()) {
+        int coins = levels->getSaveData().currcoin;
+        if (coins >= 1500 && result_.continues < options_.maxContinues && tapNode(findVisibleNamed("playon"))) {
+            ++result_.continues;
+            return;
+        }
+        if (tapNode(findVisibleNamed("close"))) {
+            closedAt_ = frame_;
+            return;
+        }
+        // Without the out-of-moves dialog there is nothing left to try.
+        closedAt_ = frame_;
+        return;
+    }
+    if (paused_) {
+        if (tapNode(findVisibleNamed("resume"))) paused_ = false;
+        return;
+    }
+    if (!board->isScheduled("ticked") || board->getIsInputLocked() || board->getChainHead() || hud->isItemUsing() ||
+        levels->IsGameWin() || levels->IsGameOver())
+        return;
+    if (options_.pauseOnce && chainsMade_ == 2 && !paused_) {
+        options_.pauseOnce = false;
+        if (Node* pauseButton = hud->getMenu() ? hud->getMenu()->getChildByTag(kPauseButtonTag) : nullptr) {
+            paused_ = tapNode(pauseButton);
+            return;
+        }
+    }
+    PlannedMove move = planner_.plan(*board);
+    if (move.pets.empty()) {
+        // Nothing to link: shake the board (free from level 3 on), or wait for the refill.
+        if (Node* shuffle = hud->getMenu() ? hud->getMenu()->getChildByTag(32) : nullptr; shuffle && shuffle->isVisible())
+            tapNode(shuffle);
+        waitUntil_ = frame_ + static_cast<uint64_t>(options_.settleFrames);
+        return;
+    }
+    if (move.isBombTap) {
+        touchDown(move.pets.front()->getPosition());
+        touchUp(move.pets.front()->getPosition());
+        waitUntil_ = frame_ + static_cast<uint64_t>(options_.settleFrames);
+        return;
+    }
+    startMove(move);
+}
+
+AutoplayResult runAutoplayLevel(int level, const AutoplayOptions& options, const std::function<bool()>& eachFrame) {
+    Director* director = Director::getInstance();
+    LevelManager* levels = LevelManager::getInstance();
+    levels->playLevel(level - 1);
+    GameManager::getInstance()->runSceneWithID(kSceneGameplay);
+    AutoplayBot bot(options);
+    while (!bot.isFinished()) {
+        bot.think();
+        director->stepFrame();
+        if (eachFrame && !eachFrame()) break;
+    }
+    AutoplayResult result = bot.getResult();
+    result.level = level;
+    return result;
+}
+
+std::vector<int> parseLevelList(const std::string& text) {
+    std::vector<int> levels;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t comma = text.find(',', at);
+        std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        int first = 0, last = 0;
+        char dash = 0;
+        int read = std::sscanf(part.c_str(), "%d%c%d", &first, &dash, &last);
+        if (read == 1) last = first;
+        else if (read != 3 || dash != '-') return {};
+        if (first < 1 || last < first || last > 100) return {};
+        for (int n = first; n <= last; ++n) levels.push_back(n);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return levels;
+}

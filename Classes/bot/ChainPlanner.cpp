@@ -1,0 +1,128 @@
+#include "bot/ChainPlanner.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "LevelManager.h"
+#include "engine/Sprite.h"
+#include "gameplay/GameplayLayer.h"
+
+namespace {
+
+bool onBoard(const Pet* pet) {
+    return !pet->getIsDelete() && pet->getPetState() == kPetStateNormal && pet->getBody() &&
+           pet->getPositionY() < 2000 && pet->getPositionY() > 0;
+}
+
+// Colours that still count toward an unfinished colour target weigh more.
+double colourWeight(int colour) {
+    LevelManager* levels = LevelManager::getInstance();
+    strMapData map = levels->getMapData();
+    if (map.maptype != 1) return 1;
+    strCurrentData current = levels->getCurrentData();
+    double weight = 0.35;
+    for (int i = 0; i < map.totalneededpetcolor && i < 3; ++i)
+        if (map.petcolor[i] == colour && current.colourCount[i] < map.neededcolor[i]) weight += 1;
+    return weight;
+}
+
+} // namespace
+
+bool ChainPlanner::canLink(const GameplayLayer& board, const Pet* a, const Pet* b) {
+    if (b->getPetColor() != a->getPetColor()) return false;
+    if (static_cast<int>(a->getPosition().distance(b->getPosition())) > kLinkDistance) return false;
+    for (const auto& ref : board.getPets()) {
+        const Pet* s = ref.get();
+        if (s == a || s == b || !s->getBody()) continue;
+        double d = GameplayLayer::countDistanceFromPointToLine(s->getPosition(), a->getPosition(), b->getPosition());
+        if (d < 0.8 * s->nearDistance) return false;
+    }
+    if (const engine::Sprite* trap = board.getTrapSprite()) {
+        double d = GameplayLayer::countDistanceFromPointToLine(trap->getPosition(), a->getPosition(), b->getPosition());
+        if (d < kObstacleBlock) return false;
+    }
+    return true;
+}
+
+PlannedMove ChainPlanner::plan(const GameplayLayer& board) const {
+    std::vector<Pet*> candidates;
+    for (const auto& ref : board.getPets())
+        if (onBoard(ref.get()) && (ref->getPetType() == kPetTypeNormal || ref->getPetType() == kPetTypeBig))
+            candidates.push_back(ref.get());
+
+    // Link graph over the pets a chain may use.
+    const size_t n = candidates.size();
+    std::vector<std::vector<int>> links(n);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (canLink(board, candidates[i], candidates[j])) {
+                links[i].push_back(static_cast<int>(j));
+                links[j].push_back(static_cast<int>(i));
+            }
+
+    PlannedMove best;
+    int expansions = 0;
+    std::vector<int> path, bestPath;
+    std::vector<char> used(n, 0);
+    std::function<void(int)> extend = [&](int at) {
+        if (++expansions > budget_) return;
+        if (path.size() > bestPath.size()) bestPath = path;
+        for (int next : links[static_cast<size_t>(at)]) {
+            if (used[static_cast<size_t>(next)]) continue;
+            used[static_cast<size_t>(next)] = 1;
+            path.push_back(next);
+            extend(next);
+            path.pop_back();
+            used[static_cast<size_t>(next)] = 0;
+        }
+    };
+    // Start from the ends of groups (fewest links) first: long chains start there.
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        size_t la = links[static_cast<size_t>(a)].size(), lb = links[static_cast<size_t>(b)].size();
+        return la != lb ? la < lb : a < b;
+    });
+    for (int start : order) {
+        if (links[static_cast<size_t>(start)].empty()) continue;
+        bestPath.clear();
+        path.assign(1, start);
+        used.assign(n, 0);
+        used[static_cast<size_t>(start)] = 1;
+        int before = expansions;
+        extend(start);
+        if (expansions - before <= 0) break;
+        if (bestPath.size() >= 3) {
+            double weight = colourWeight(candidates[static_cast<size_t>(start)]->getPetColor());
+            double value = static_cast<double>(bestPath.size()) * weight;
+            for (int index : bestPath)
+                if (candidates[static_cast<size_t>(index)]->getPetType() == kPetTypeBig) value += 0.5 * weight;
+            if (value > best.value) {
+                best.pets.clear();
+                for (int index : bestPath) best.pets.push_back(candidates[static_cast<size_t>(index)]);
+                best.value = value;
+                best.isBombTap = false;
+            }
+        }
+        if (expansions > budget_) break;
+    }
+
+    // A bomb costs no move: tap it when it clears more than the best chain would.
+    for (const auto& ref : board.getPets()) {
+        Pet* bomb = ref.get();
+        if (bomb->getPetType() != kPetTypeBomb || !onBoard(bomb)) continue;
+        double hits = 0;
+        for (const auto& other : board.getPets()) {
+            const Pet* q = other.get();
+            if (q == bomb || q->getPetType() == kPetTypeBomb || q->getIsDelete()) continue;
+            if (static_cast<int>(bomb->getPosition().distance(q->getPosition())) <= kBombReach)
+                hits += colourWeight(q->getPetColor());
+        }
+        if (hits >= 2 && hits + 1 > best.value) {
+            best.pets.assign(1, bomb);
+            best.isBombTap = true;
+            best.value = hits + 1;
+        }
+    }
+    return best;
+}

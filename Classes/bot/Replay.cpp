@@ -1,0 +1,140 @@
+#include "bot/Replay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/FileUtils.h"
+
+using engine::Director;
+
+namespace {
+const char* const kMagic = "bramblequox-replay 1";
+
+const char* kindName(Director::InputRecord::Kind kind) {
+    switch (kind) {
+    case Director::InputRecord::BEGAN: return "down";
+    case Director::InputRecord::MOVED: return "move";
+    case Director::InputRecord::ENDED: return "up";
+    case Director::InputRecord::KEY_DOWN: return "keydown";
+    case Director::InputRecord::KEY_UP: return "keyup";
+    }
+    return "?";
+}
+
+bool kindFromName(const std::string& name, Director::InputRecord::Kind& kind) {
+    static const std::pair<const char*, Director::InputRecord::Kind> kinds[] = {
+        {"down", Director::InputRecord::BEGAN}, {"move", Director::InputRecord::MOVED},
+        {"up", Director::InputRecord::ENDED}, {"keydown", Director::InputRecord::KEY_DOWN},
+        {"keyup", Director::InputRecord::KEY_UP}};
+    for (const auto& [text, value] : kinds)
+        if (name == text) { kind = value; return true; }
+    return false;
+}
+} // namespace
+
+std::string Replay::toText() const {
+    std::ostringstream out;
+    char line[160];
+    out << kMagic << "\n";
+    out << "seed " << seed << "\nlevel " << level << "\n";
+    std::snprintf(line, sizeof line, "frame-time %a\n", static_cast<double>(frameTime));
+    out << line;
+    for (const auto& e : events) {
+        std::snprintf(line, sizeof line, "%llu %s %d %a %a %d\n", static_cast<unsigned long long>(e.frame),
+                      kindName(e.input.kind), e.input.id, static_cast<double>(e.input.location.x),
+                      static_cast<double>(e.input.location.y), static_cast<int>(e.input.key));
+        out << line;
+    }
+    out << "end " << frames << "\n";
+    return out.str();
+}
+
+std::optional<Replay> Replay::fromText(const std::string& text, std::string* error) {
+    auto fail = [error](const std::string& why) -> std::optional<Replay> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kMagic) return fail("not a replay file");
+    Replay replay;
+    bool ended = false;
+    int lineNumber = 1;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (line.empty()) continue;
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (first == "seed") { if (!(fields >> replay.seed)) return fail("bad seed"); continue; }
+        if (first == "level") {
+            if (!(fields >> replay.level) || replay.level < 1 || replay.level > 100) return fail("bad level");
+            continue;
+        }
+        if (first == "frame-time") {
+            std::string value;
+            fields >> value;
+            replay.frameTime = std::strtof(value.c_str(), nullptr);
+            if (!(replay.frameTime > 0 && replay.frameTime < 1)) return fail("bad frame time");
+            continue;
+        }
+        if (first == "end") {
+            if (!(fields >> replay.frames)) return fail("bad end");
+            ended = true;
+            break;
+        }
+        ReplayEvent event{};
+        char* endOfNumber = nullptr;
+        event.frame = std::strtoull(first.c_str(), &endOfNumber, 10);
+        std::string kind, x, y;
+        int key = 0;
+        if (endOfNumber == first.c_str() || !(fields >> kind >> event.input.id >> x >> y >> key) ||
+            !kindFromName(kind, event.input.kind))
+            return fail("bad event on line " + std::to_string(lineNumber));
+        if (!replay.events.empty() && event.frame < replay.events.back().frame)
+            return fail("events out of order on line " + std::to_string(lineNumber));
+        event.input.location = {std::strtof(x.c_str(), nullptr), std::strtof(y.c_str(), nullptr)};
+        event.input.key = static_cast<engine::KeyCode>(key);
+        replay.events.push_back(event);
+    }
+    if (!ended) return fail("the recording has no end (cut short?)");
+    return replay;
+}
+
+bool Replay::save(const std::string& path) const { return engine::FileUtils::writeStringToFileAtomically(path, toText()); }
+
+std::optional<Replay> Replay::load(const std::string& path, std::string* error) {
+    auto text = engine::FileUtils::getInstance()->getStringFromFile(path);
+    if (!text) {
+        if (error) *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    return fromText(*text, error);
+}
+
+ReplayRecorder::ReplayRecorder(long seed, int level) : startFrame_(Director::getInstance()->getTotalFrames()) {
+    replay_.seed = seed;
+    replay_.level = level;
+    replay_.frameTime = Director::getInstance()->getAnimationInterval();
+    Director::getInstance()->setInputObserver([this](uint64_t frame, const Director::InputRecord& input) {
+        replay_.events.push_back({frame - startFrame_, input});
+    });
+}
+
+ReplayRecorder::~ReplayRecorder() { Director::getInstance()->setInputObserver(nullptr); }
+
+Replay ReplayRecorder::finish() const {
+    Replay copy = replay_;
+    copy.frames = Director::getInstance()->getTotalFrames() - startFrame_;
+    return copy;
+}
+
+ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)), startFrame_(Director::getInstance()->getTotalFrames()) {}
+
+bool ReplayPlayer::feed() {
+    uint64_t frame = Director::getInstance()->getTotalFrames() - startFrame_;
+    while (next_ < replay_.events.size() && replay_.events[next_].frame <= frame)
+        Director::getInstance()->queueInput(replay_.events[next_++].input);
+    return frame < replay_.frames;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The heads-up display above the board: target and progress, score, moves or seconds, coins,
+// the power meter with its lamps and music, the level number, the pause and shuffle buttons, the
+// booster bar, and every popup of a level.
+//
+//   HudLayer.cpp       layout, per-frame refresh, clock, power mode
+//   HudControls.cpp    buttons, booster drag, continue, popups and hints
+
+#include <array>
+
+#include "engine/Layer.h"
+#include "gameplay/GameplayTypes.h"
+
+namespace engine {
+class Menu;
+class Touch;
+class Event;
+class ProgressTimer;
+class EventListenerTouchOneByOne;
+}
+class PopupPause;
+class PopupSaveMe;
+class PopupLose;
+class PopupTarget;
+class PopupWin;
+class PopTutorial;
+class PopupCoinShop;
+
+class HudLayer : public engine::Layer, public EventPause, public EventPopup {
+public:
+    static HudLayer* create();
+    HudLayer();
+    bool init() override;
+    void update(float dt) override;
+
+    virtual EventHud* getListener() const { return listener; }
+    virtual void setListener(EventHud* value) { listener = value; }
+    virtual eTutorial getCurrTutType() const { return currTutType; }
+    void onResume() override;
+    void onPause() override;
+    virtual bool getIsShowTut() const { return isShowTut; }
+    virtual bool getIsShowGameOver() const { return isShowGameOver; }
+    virtual bool getIsShowGameWin() const { return isShowGameWin; }
+    virtual bool getIsShowTargetComplete() const { return isShowTargetComplete; }
+    void onPopupClose(engine::Node* popup) override;
+    void onPopupOpen(engine::Node* popup) override;
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+
+    // Called by the play field.
+    void start();
+    // The level is over (won or out of moves): the clock stops.
+    void onGameOver(int unused);
+    void onGameWin(int) {}
+    void showLamp();
+    void hideLamp();
+    engine::Vec2 getProcessPos() const;
+    std::array<engine::Vec2, 3> getPosForPets(int n) const;
+    engine::Vec2 getPosByTag(int tag) const;
+
+    void showTarget();
+    void showTargetComplete();
+    void showSaveMePopup();
+    void showShopPopup();
+    void showGameoverPopup();
+    void showGameWinPoup();
+    void onContinue();
+    void showTutorial(eTutorial step);
+    void hideTut();
+    bool isItemUsing() const { return draggedItem != nullptr; }
+    // The tutorial popup exists and is open.
+    bool isTutorialOpen() const;
+    // The tutorial popup is open on `step`.
+    bool isTutorialShowingStep(eTutorial step) const;
+
+    void onSelected(engine::Node* sender);
+    bool getIsPaused() const { return isPaused; }
+    float getClock() const { return clock; }
+    float getLampTimer() const { return lampTimer; }
+    engine::Node* getLampNode() const { return lampNode; }
+    engine::Menu* getMenu() const { return menu; }
+
+private:
+    void refreshDisplay(float dt);
+    void onAnimStart(engine::Node* lamp);
+    void createPopups();
+
+    std::array<engine::Vec2, 9> labelPositions{};
+    std::array<int, 9> labelSizes{25, 25, 25, 30, 30, 30, 30, 20, 35};
+    float lampTimer = 10;
+    float clock = 0;
+    EventHud* listener = nullptr;
+    engine::RefPtr<engine::Menu> menu;
+    bool isPaused = true;
+    eTutorial currTutType = kTutNone;
+    engine::Node* draggedItem = nullptr;
+    PopupPause* pausePopup = nullptr;
+    PopupSaveMe* saveMePopup = nullptr;
+    PopupLose* losePopup = nullptr;
+    PopupTarget* targetPopup = nullptr;
+    PopupWin* winPopup = nullptr;
+    PopTutorial* tutorialPopup = nullptr;
+    PopupCoinShop* coinShopPopup = nullptr;
+    engine::Node* lampNode = nullptr;
+    bool isShowTut = false;
+    bool isShowGameOver = false;
+    bool isShowGameWin = false;
+    bool isShowTargetComplete = false;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
+};

@@ -1,0 +1,115 @@
+// [Game][EndOfLevel] the bonus sequence of a won level, the out-of-moves moment, time running out.
+#include "support/GameplayFixture.h"
+
+namespace bq::test {
+namespace {
+
+class EndOfLevel : public GameplayFixture {
+protected:
+    // A board of `count` pets spread over the field, none of them linkable by accident.
+    void fillBoard(int count) {
+        for (int i = 0; i < count; ++i)
+            placePet(150.0f + 200 * static_cast<float>(i % 7), 500.0f + 200 * static_cast<float>(i / 7),
+                     static_cast<ePetColor>(i % 4));
+    }
+    int bonusPetsPicked() const {
+        int n = 0;
+        for (const auto& pet : layer->getPets()) n += pet->getIsBombEffect() && pet->getPetType() != kPetTypeBomb;
+        return n;
+    }
+};
+
+TEST_F(EndOfLevel, WonWithTwelveMovesLeftConvertsFiveFiveAndTwoThenOpensTheWinPopup) {
+    startLevel(level(0, 1, 12, 0));  // a score target of 0 is reached at once
+    fillBoard(35);
+    startTicking();
+    std::vector<int> movesAfterEachStep;
+    int lastMoves = 12;
+    double lastStepAt = 0, winAt = 0;
+    for (int frame = 0; frame < 60 * 30 && !layer->getHud()->getIsShowGameWin(); ++frame) {
+        step();
+        int moves = levels->getCurrentData().movesLeft;
+        if (moves != lastMoves) {
+            movesAfterEachStep.push_back(moves);
+            lastMoves = moves;
+            lastStepAt = director->getElapsedTime();
+        }
+    }
+    winAt = director->getElapsedTime();
+    // Each step uses one move per converted pet; record where each step ended.
+    std::vector<int> stepEnds;
+    for (int moves : movesAfterEachStep)
+        if (moves == 7 || moves == 2 || moves == 0) stepEnds.push_back(moves);
+    EXPECT_EQ(stepEnds, (std::vector<int>{7, 2, 0}));
+    ASSERT_TRUE(layer->getHud()->getIsShowGameWin());
+    // 2 × 0.15 + 3.5 s after the last step.
+    EXPECT_NEAR(winAt - lastStepAt, 3.8, 2.0 / 60);
+}
+
+TEST_F(EndOfLevel, WonWithTheLastMoveOpensTheWinPopupThreeAndAHalfSecondsAfterTheFirstStep) {
+    startLevel(level(0, 1, 1, 0));
+    fillBoard(20);
+    levels->countUpStep();  // the last move has been used
+    startTicking();
+    double start = director->getElapsedTime(), won = -1;
+    for (int frame = 0; frame < 60 * 12 && won < 0; ++frame) {
+        step();
+        if (layer->getHud()->getIsShowGameWin()) won = director->getElapsedTime();
+    }
+    // The first step waits out the 4 s timer, then the popup follows 3.5 s later.
+    ASSERT_GT(won, 0);
+    EXPECT_NEAR(won - start, 7.5, 3.0 / 60);
+    EXPECT_EQ(bonusPetsPicked(), 0);
+}
+
+TEST_F(EndOfLevel, OutOfMovesWaitsForTheLastChainsEnergyToLand) {
+    startLevel(level(0, 1, 1));
+    startTicking();
+    auto row = placeRow(3, 300, 800, kPetColorPig);
+    touchDown(row[0]->getPositionX(), 800);
+    for (Pet* pet : row) touchMove(pet->getPositionX(), 800);
+    step();  // the chain's markers are drawn while the finger is down
+    touchUp(row[2]->getPositionX(), 800);
+    EXPECT_TRUE(levels->IsGameOver());
+    step(10);
+    EXPECT_FALSE(layer->getHud()->getIsShowGameOver());  // the energy is still flying
+    stepFor(1.2f);
+    EXPECT_TRUE(layer->getHud()->getIsShowGameOver());
+    EXPECT_TRUE(layer->getIsInputLocked());
+    EXPECT_EQ(playedCount("sounds/target_board.mp3"), 1);
+}
+
+TEST_F(EndOfLevel, AChainReleasedBeforeItsMarkersWereDrawnStillEndsTheLevel) {
+    startLevel(level(0, 1, 1));
+    startTicking();
+    dragThrough(placeRow(3, 300, 800, kPetColorPig));  // down, moves and up within one frame
+    step(2);
+    EXPECT_TRUE(layer->getHud()->getIsShowGameOver());
+}
+
+TEST_F(EndOfLevel, TimeRunningOutDuringAHeldChainPopsItThenOpensTheOutOfMovesPopup) {
+    startLevel(level(0, 0, 2));
+    startTicking();
+    auto row = placeRow(4, 300, 800, kPetColorPig);
+    touchDown(row[0]->getPositionX(), 800);
+    for (Pet* pet : row) touchMove(pet->getPositionX(), 800);
+    ASSERT_EQ(layer->countSelectedPet(), 4);
+    stepFor(2.5f);
+    EXPECT_TRUE(layer->getHud()->getIsShowGameOver());
+    for (Pet* pet : row) EXPECT_TRUE(pet->getIsDelete() || !layer->containsPet(pet));
+    EXPECT_EQ(layer->getChainHead(), nullptr);
+}
+
+TEST_F(EndOfLevel, FiveMovesWarningShowsOnceInAMoveLimitedLevel) {
+    startLevel(level(0, 1, 6));
+    startTicking();
+    dragThrough(placeRow(3, 300, 800, kPetColorPig));
+    step(2);
+    engine::Node* warning = layer->getHud()->getChildByName("lb5move");
+    ASSERT_NE(warning, nullptr);
+    stepFor(3);
+    EXPECT_EQ(layer->getHud()->getChildByName("lb5move"), warning);
+}
+
+} // namespace
+} // namespace bq::test
