@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "Singleton.h"
+#include "engine/Actions.h"
+#include "engine/Animation.h"
 #include "engine/SaxParser.h"
-
-namespace engine {
-class Animate;
-class FiniteTimeAction;
-class Sequence;
-}
 
 // One animation definition.
 struct AnimateStruct {
