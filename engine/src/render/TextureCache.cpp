@@ -1,5 +1,7 @@
 #include "engine/TextureCache.h"
 
+#include <SDL.h>
+
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -81,7 +83,7 @@ void TextureCache::workerLoop() {
         {
             std::unique_lock<std::mutex> lock(jobsMutex_);
             jobsReady_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
-            if (quit_) return;
+            if (quit_) break;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
@@ -95,6 +97,8 @@ void TextureCache::workerLoop() {
         }
         Director::getInstance()->runOnMainThread([this] { drainCompleted(); });
     }
+    // SDL keeps per-thread state (its error message) that only its own threads free by themselves.
+    SDL_TLSCleanup();
 }
 
 void TextureCache::drainCompleted() {

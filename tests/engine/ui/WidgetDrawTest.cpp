@@ -35,7 +35,9 @@ Texture2D* redGreenHalves(int w, int h) {
 
 } // namespace
 
-TEST(ProgressBarRegion, FollowsMidpointChangeRateAndPercentage) {  // [Engine][UI][Progress]
+class ProgressBarRegion : public bq::test::EngineFixture {};
+
+TEST_F(ProgressBarRegion, FollowsMidpointChangeRateAndPercentage) {  // [Engine][UI][Progress]
     struct Case { Vec2 midpoint, rate; float percentage; Rect expected; const char* what; };
     const Case cases[] = {
         {{0, 0}, {1, 0}, 25, {0, 0, 0.25f, 1}, "fills from the left"},
