@@ -109,6 +109,9 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() : impl_(std::make_unique<Impl>()) {
         return;
     }
     Mix_AllocateChannels(kEffectChannels);
+    // The mixer marks a paused channel with the time of the pause, so a pause at tick 0 (in the
+    // first millisecond after SDL started) would not take.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     impl_->idOnChannel.assign(kEffectChannels, 0);
     impl_->open = true;
 }
