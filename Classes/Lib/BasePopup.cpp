@@ -1,0 +1,118 @@
+#include "Lib/BasePopup.h"
+
+#include "engine/ActionEase.h"
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Touch.h"
+#include "gameplay/GameplayTypes.h"
+#include "platform/FlurryHelper.h"
+#include "platform/GAManager.h"
+#include "platform/NativeUtils.h"
+
+using namespace engine;
+
+namespace {
+constexpr uint8_t kBackdropOpacity = 180;
+constexpr float kOpenSeconds = 0.5f;
+}
+
+BasePopup::BasePopup() = default;
+
+BasePopup::~BasePopup() { removeTouchListener(); }
+
+bool BasePopup::init(const char* frameName) {
+    backgroundFrameName.reset();
+    if (frameName) backgroundFrameName = std::string(frameName);
+    // The base's own set-up: a dialog's init() is what called us.
+    return BasePopup::init();
+}
+
+bool BasePopup::init() {
+    if (!Layer::init()) return false;
+    backdrop = LayerColor::create(Color4B(0, 0, 0, kBackdropOpacity));
+    addChild(backdrop);
+
+    showing = false;
+    backgroundSize = Size::ZERO;
+    background = backgroundFrameName ? Sprite::createWithSpriteFrameName(*backgroundFrameName) : nullptr;
+    // A frame missing from the sheets leaves an empty dialog rather than none at all.
+    if (!background) background = Sprite::create();
+    Size win = Director::getInstance()->getVisibleSize();
+    background->setPosition(win.width / 2, win.height / 2);
+    addChild(background);
+    backgroundSize = background->getContentSize();
+
+    background->setVisible(false);
+    popListener = nullptr;
+    popCloseType = kCloseTouchOutside;
+    setVisible(false);
+    return true;
+}
+
+void BasePopup::Show() {
+    NativeUtils::showAd();
+    showing = true;
+    registerTouchListener();
+    background->setScale(0);
+    background->setVisible(true);
+    setVisible(true);
+    backdrop->setVisible(true);
+    background->runAction(Sequence::create({EaseExponentialOut::create(ScaleTo::create(kOpenSeconds, 1)),
+                                            CallFunc::create([this] {
+                                                if (popListener) popListener->onPopupOpen(this);
+                                                todoAfterShow();
+                                            })}));
+}
+
+void BasePopup::Hide() {
+    background->runAction(Sequence::create({EaseExponentialIn::create(ScaleTo::create(kOpenSeconds, 0)),
+                                            CallFunc::create([this] {
+                                                showing = false;
+                                                backdrop->setVisible(false);
+                                                setVisible(false);
+                                                background->setVisible(false);
+                                                if (popListener) popListener->onPopupClose(this);
+                                                removeTouchListener();
+                                            })}));
+}
+
+void BasePopup::registerTouchListener() {
+    removeTouchListener();
+    touchListener = EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+}
+
+void BasePopup::removeTouchListener() {
+    if (!touchListener) return;
+    getEventDispatcher()->removeEventListener(touchListener);
+    touchListener = nullptr;
+}
+
+bool BasePopup::onTouchBegan(Touch* touch, Event*) {
+    if (popCloseType == kCloseControlsOnly || popCloseType == kCloseControlsOnlyLevelEnd) return true;
+    // The background's box is in this layer's space.
+    Vec2 point = convertToNodeSpace(touch->getLocation());
+    if (!background->getBoundingBox().containsPoint(point)) Hide();
+    return true;
+}
+
+void BasePopup::onTouchMoved(Touch*, Event*) {}
+
+void BasePopup::onTouchEnded(Touch*, Event*) {}
+
+void BasePopup::trackButton(const char* category, const char* action, const char* label) {
+    GAManager::trackingEvent(category, action, label, 1);
+    FlurryHelper::trackingEvent(action);
+}
+
+MenuItemSprite* BasePopup::makeButton(const char* normal, const char* pressed, MenuItem::Callback callback) {
+    Sprite* up = Sprite::createWithSpriteFrameName(normal);
+    if (!up) return nullptr;
+    return MenuItemSprite::create(up, Sprite::createWithSpriteFrameName(pressed), std::move(callback));
+}

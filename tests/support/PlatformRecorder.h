@@ -1,0 +1,73 @@
+#pragma once
+// Stands in for the platform side while a test runs: records the advert calls and the analytics
+// the game sends through the JNI bridge (Google Analytics events and Flurry names).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/JniBridge.h"
+#include "engine/JniHostRegistry.h"
+#include "platform/PlatformClasses.h"
+
+namespace bq::test {
+
+struct AnalyticsEvent {
+    std::string category, action, label;
+    long value = 0;
+    bool operator==(const AnalyticsEvent&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const AnalyticsEvent& e) {
+    return out << "{" << e.category << ", " << e.action << ", " << e.label << ", " << e.value << "}";
+}
+
+class PlatformRecorder {
+public:
+    PlatformRecorder() : registry(std::make_shared<engine::JniHostRegistry>()) {
+        using engine::JniArguments;
+        using engine::JniValue;
+        for (const char* advert : {"showAd", "hideAd", "showInterstitialAd"})
+            registry->registerStaticMethod(kNativeUtilsClass, advert, "()V", [this, advert](const JniArguments&) {
+                adverts.emplace_back(advert);
+                return JniValue();
+            });
+        registry->registerStaticMethod(
+            kNativeUtilsClass, "googleTracking",
+            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V",
+            [this](const JniArguments& a) {
+                if (a[0].asString().empty())
+                    events.push_back({a[1].asString(), a[2].asString(), a[3].asString(), static_cast<long>(a[4].asLong())});
+                return JniValue();
+            });
+        registry->registerStaticMethod(kHostActivityClass, "flurryTracking", "(Ljava/lang/String;)V",
+                                       [this](const JniArguments& a) {
+                                           flurry.push_back(a[0].asString());
+                                           return JniValue();
+                                       });
+        engine::JniBridge::setBackend(registry);
+    }
+    ~PlatformRecorder() { engine::JniBridge::setBackend(nullptr); }
+    PlatformRecorder(const PlatformRecorder&) = delete;
+    PlatformRecorder& operator=(const PlatformRecorder&) = delete;
+
+    int advertCount(const std::string& call) const {
+        int n = 0;
+        for (const auto& a : adverts) n += a == call;
+        return n;
+    }
+    void clear() {
+        adverts.clear();
+        events.clear();
+        flurry.clear();
+    }
+
+    std::vector<std::string> adverts;     // "showAd", "hideAd", "showInterstitialAd", in order
+    std::vector<AnalyticsEvent> events;   // Google Analytics events (screen views left out)
+    std::vector<std::string> flurry;      // Flurry event names
+
+private:
+    std::shared_ptr<engine::JniHostRegistry> registry;
+};
+
+} // namespace bq::test
