@@ -49,6 +49,7 @@ public:
     // With presenting on end of frame off, the frame stays readable after endFrame until
     // `present()` (the host does that so its after-draw hook can take screenshots).
     void setPresentOnEndFrame(bool present) { presentOnEndFrame_ = present; }
+    // Shows the frame drawn since the last present; does nothing when none was drawn.
     void present();
 
     // The pixels of what was drawn last into the current target (the frame, or the render
@@ -87,6 +88,7 @@ private:
     SDL_Surface* surface_ = nullptr;  // offscreen only, owned
     std::shared_ptr<Context> context_;
     bool presentOnEndFrame_ = true;
+    bool frameDrawn_ = false;
     std::vector<FrameCallback> captures_;
 
     struct Target {

@@ -109,6 +109,7 @@ bool SdlRenderer::resizeOffscreen(int widthPixels, int heightPixels) {
 }
 
 void SdlRenderer::beginFrame(const Color4B& clearColor) {
+    frameDrawn_ = true;
     targets_.clear();
     SDL_SetRenderTarget(renderer_, nullptr);
     pixelsPerPoint_ = Director::getInstance()->getFrameScale();
@@ -289,8 +290,12 @@ void SdlRenderer::endFrame() {
 }
 
 void SdlRenderer::present() {
+    // Nothing new drawn (the frame loop is stopped): keep showing the last frame rather than a
+    // back buffer of unknown content.
+    if (!frameDrawn_) return;
     flush();
     SDL_RenderPresent(renderer_);
+    frameDrawn_ = false;
 }
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
