@@ -29,17 +29,22 @@ protected:
         files->setSearchPaths({"hd", "anims"});
     }
     void TearDown() override {
+        // Leave the frame cache as other tests expect to find it.
+        if (loadedSheet) SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("main_ui_0.plist");
         files->setResourceRoot(oldRoot);
         files->setSearchPaths(oldPaths);
         EngineFixture::TearDown();
     }
     FileUtils* files = nullptr;
+    bool loadedSheet = false;
     std::string oldRoot;
     std::vector<std::string> oldPaths;
 };
 
 TEST_F(GamePackEffects, EveryArmatureLoadsWithItsMovementsAndFrames) {  // [Engine][Armature]
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("main_ui_0.plist"));
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    loadedSheet = !frames->isSpriteFramesWithFileLoaded("main_ui_0.plist");
+    ASSERT_TRUE(frames->addSpriteFramesWithFile("main_ui_0.plist"));
     struct Pack { const char* name; Size size; bool preselected; };
     const Pack pack[] = {{"DogAnim", {300, 300}, true},     {"PandaAnim", {300, 300}, true},
                          {"PigAnim", {300, 300}, true},     {"SquirrelAnim", {300, 300}, true},
