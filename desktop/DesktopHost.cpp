@@ -1,4 +1,7 @@
 #include "DesktopHost.h"
+#include "DesktopPlatform.h"
+
+#include <climits>
 
 #include <SDL.h>
 
@@ -80,12 +83,14 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         director->setRenderer(nullptr);  // the Null backend
     }
     if (application.start) application.start(options);
-    int frames = options.frames >= 0 ? options.frames : kHeadlessDefaultFrames;
-    for (int i = 0; i < frames; ++i) {
+    // A driven run (bot, replay) lasts until its driver says so unless --frames is given.
+    long frames = options.frames >= 0 ? options.frames : (application.beforeFrame ? LONG_MAX : kHeadlessDefaultFrames);
+    for (long i = 0; i < frames; ++i) {
+        if (application.beforeFrame && !application.beforeFrame()) break;
         director->stepFrame();
         engine::AudioEngine::update();
     }
-    int code = 0;
+    int code = application.finish ? application.finish() : 0;
     if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
     director->reset();
     director->setRenderer(nullptr);
@@ -251,6 +256,10 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = float(double(now - last) / ticksPerSecond);
         last = now;
+        if (application.beforeFrame) {
+            if (!application.beforeFrame()) break;
+            dt = kHeadlessFrameSeconds;  // a driven run keeps the fixed frame time it was made with
+        }
         director->mainLoop(std::min(dt, kLongestFrameSeconds));
         engine::AudioEngine::update();
         ++framesRun;
@@ -273,6 +282,10 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
         }
     }
     engine::EditBox::setKeyboardHook(nullptr);
+    if (application.finish) {
+        int finished = application.finish();
+        if (code == 0) code = finished;
+    }
     director->reset();
     director->setRenderer(nullptr);
     return code;
@@ -305,6 +318,7 @@ int runHost(int argc, char** argv, const HostApplication& application) {
     std::error_code ec;
     std::filesystem::create_directories(options.dataDir, ec);
     prepareEngine(options);
+    installDesktopPlatform(options.dataDir, parseStoreMode(options.storeMode).value_or(StoreMode::APPROVE));
 
     if (!options.headless) {
         Window window;

@@ -18,10 +18,15 @@ struct HostOptions {
     int frames = -1;           // frames to run; -1: until the window closes (headless: 60)
     std::string screenshot;    // PNG of the last frame, when set
     std::string dataDir;       // the writable directory
+    bool dataDirGiven = false; // --data-dir was on the command line
     std::string resourcesDir;  // the asset pack's root
     long seed = 0;             // srand48 at start-up
     int level = 0;             // 1-based level to go straight to; 0: none
     std::string storeMode = "approve";  // the sandbox store's answer: approve, decline or cancel
+    std::string autoplay;      // levels for the bot, e.g. "1-10,15"; empty: a person plays
+    int runs = 1;              // bot runs per level
+    std::string record;        // file to record the touches of the run into
+    std::string replay;        // recording to play back
     int windowWidth = 0, windowHeight = 0;  // 0: fit the screen
 };
 
@@ -39,6 +44,11 @@ struct HostApplication {
     std::function<void(const HostOptions&)> start;
     std::function<void()> enterBackground;
     std::function<void()> enterForeground;
+    // Runs before every frame (bots, replays); returning false ends the run. With it, a
+    // headless run without --frames lasts until it says so.
+    std::function<bool()> beforeFrame;
+    // Runs once when the run ends, before the engine is reset; returns the exit code.
+    std::function<int()> finish;
 };
 
 // The options of the running host (valid once runHost has parsed them).

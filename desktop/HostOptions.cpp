@@ -36,6 +36,10 @@ std::string hostUsage() {
            "  --level N           go straight to level N (1-based)\n"
            "  --store MODE        sandbox store answers: approve (default), decline or cancel\n"
            "  --size WxH          window size in pixels (default: fit the screen)\n"
+           "  --autoplay LEVELS   a bot plays these levels (e.g. 1-10,15) and prints a line per run\n"
+           "  --runs N            bot runs per level (default 1; run k uses seed + k)\n"
+           "  --record FILE       record the touches of the run (with --level or --autoplay)\n"
+           "  --replay FILE       play a recording back (its level and seed)\n"
            "Keys: Esc back, F12 screenshot into the data directory.\n";
 }
 
@@ -86,6 +90,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!takeValue(options.screenshot)) return false;
         } else if (arg == "--data-dir") {
             if (!takeValue(options.dataDir)) return false;
+            options.dataDirGiven = true;
         } else if (arg == "--resources") {
             if (!takeValue(options.resourcesDir)) return false;
             if (!std::filesystem::is_directory(options.resourcesDir)) {
@@ -109,6 +114,18 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.storeMode = mode;
+        } else if (arg == "--autoplay") {
+            if (!takeValue(options.autoplay)) return false;
+        } else if (arg == "--runs") {
+            if (!takeInteger(1, number) || number > 100000) {
+                if (error.empty()) error = "option --runs is out of range";
+                return false;
+            }
+            options.runs = int(number);
+        } else if (arg == "--record") {
+            if (!takeValue(options.record)) return false;
+        } else if (arg == "--replay") {
+            if (!takeValue(options.replay)) return false;
         } else if (arg == "--size") {
             std::string size;
             if (!takeValue(size)) return false;
@@ -124,6 +141,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             error = "unknown option '" + std::string(argv[i]) + "'";
             return false;
         }
+    }
+    if (!options.replay.empty() && (!options.autoplay.empty() || !options.record.empty())) {
+        error = "--replay cannot be combined with --autoplay or --record";
+        return false;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "bot/Autoplay.h"
 
+#include "bot/FreshRun.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -186,11 +188,9 @@ void AutoplayBot::think() {
     startMove(move);
 }
 
-AutoplayResult runAutoplayLevel(int level, const AutoplayOptions& options, const std::function<bool()>& eachFrame) {
+AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& options, const std::function<bool()>& eachFrame) {
     Director* director = Director::getInstance();
-    LevelManager* levels = LevelManager::getInstance();
-    levels->playLevel(level - 1);
-    GameManager::getInstance()->runSceneWithID(kSceneGameplay);
+    startFreshRun(level, seed);
     AutoplayBot bot(options);
     while (!bot.isFinished()) {
         bot.think();

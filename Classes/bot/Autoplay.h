@@ -74,10 +74,9 @@ private:
     engine::Vec2 lastPoint_;
 };
 
-// Plays `level` (1-based) once from a fresh run: installs it, switches to the play field and
-// steps the director until the bot is done. `eachFrame` runs after every frame (drawing, a
-// window's events); returning false stops the run.
-AutoplayResult runAutoplayLevel(int level, const AutoplayOptions& options,
+// Plays `level` (1-based) once from a fresh run seeded with `seed` (startFreshRun) and steps the
+// director until the bot is done. `eachFrame` runs after every frame; returning false stops.
+AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& options = {},
                                 const std::function<bool()>& eachFrame = {});
 
 // Parses "1-5,8,10-12" into level numbers; empty on a malformed list.

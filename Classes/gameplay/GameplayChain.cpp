@@ -461,6 +461,24 @@ void GameplayLayer::MouseUp(const b2Vec2& point) {
     clearExNear();
 }
 
+void GameplayLayer::releaseChainHolding(Pet* pet) {
+    if (!chainHead || !checkExist(pet)) return;
+    int length = countSelectedPet();
+    std::vector<Pet*> chain;
+    for (Pet* p = chainHead; p; p = p->prevSelected) chain.push_back(p);
+    for (Pet* p : chain) p->setPetState(kPetStateNormal);
+    if (hud) {
+        for (int i = 0; i < length; ++i) {
+            hud->removeChildByTag(kFocusTagBase + i);
+            hud->removeChildByTag(kLineTagBase + i);
+            hud->removeChildByTag(kCoinTagBase + i);
+        }
+    }
+    chainHead = nullptr;
+    clearNear();
+    clearExNear();
+}
+
 void GameplayLayer::moveWheelIfDue() {
     if (!trapSprite || chainCount <= 2 || LevelManager::getInstance()->getMapData().traptype != 2) return;
     trapSide = -trapSide;

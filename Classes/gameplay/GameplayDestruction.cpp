@@ -48,6 +48,7 @@ GameplayLayer::RemovedCounts GameplayLayer::destroyMarkedPets() {
 
 void GameplayLayer::onDestroyPet(Pet* pet) {
     RefPtr<Pet> keep(pet);  // removing it from the layer below would otherwise free it mid-way
+    releaseChainHolding(pet);
     if (b2Body* body = pet->getBody()) {
         world->DestroyBody(body);
         pet->clearBody();
@@ -127,6 +128,7 @@ void GameplayLayer::onDestroyWinPet(Pet* bomb) {
 
 void GameplayLayer::onPetTransform(Pet* pet) {
     RefPtr<Pet> keep(pet);
+    releaseChainHolding(pet);
     pet->setScale(0.5f);
     if (b2Body* body = pet->getBody()) {
         world->DestroyBody(body);

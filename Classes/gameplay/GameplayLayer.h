@@ -162,6 +162,9 @@ private:
     // An energy marker of the first or the last pet of a released chain is still flying.
     bool isLastEnergyInFlight() const;
     void removeFromPets(Pet* pet);
+    // Drops the chain being held, when `pet` is part of it, before the pet leaves the board: its
+    // pets go back to normal and its markers go. Nothing may keep pointing at a departed pet.
+    void releaseChainHolding(Pet* pet);
     void moveWheelIfDue();
     void addBlast(engine::Vec2 position);
     bool isBlocked(Pet* head, Pet* q, double factor, bool obstacleBlocks) const;

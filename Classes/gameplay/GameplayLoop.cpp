@@ -173,6 +173,7 @@ void GameplayLayer::runBonusStep(float dt, int movesLeftAtFrameStart) {
         for (auto& p : pets) {
             Pet* pet = p.get();
             if (picked.count(pet) || pet->getIsDelete() || pet->getPetType() == kPetTypeBomb) continue;
+            if (checkExist(pet)) continue;  // under the player's finger: not taken from the chain
             if (pet->getPositionY() > win.height) continue;  // still falling in from above
             eligible.push_back(pet);
         }

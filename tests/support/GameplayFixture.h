@@ -7,6 +7,7 @@
 
 #include "../game/rules/RulesFixture.h"
 #include "GameManager.h"
+#include "GameScenes.h"
 #include "LevelManager.h"
 #include "Lib/AnimatePacker.h"
 #include "engine/Armature.h"
@@ -29,6 +30,7 @@ protected:
         loadGameResourcesOnce();
         audio = new engine::NullAudioBackend();
         engine::AudioEngine::setBackend(std::unique_ptr<engine::AudioBackend>(audio));
+        registerGameScenes();
         levels = LevelManager::getInstance();
         levels->setIsMusic(true);
         levels->setIsEffect(true);
@@ -83,6 +85,8 @@ protected:
         layer = scene->getGameplayLayer();
         layer->stopAllActions();  // no automatic drop: the test lays out the board
         if (zeroGravity) layer->getworld()->SetGravity(b2Vec2(0, 0));
+        stepFor(4.4f);  // the target popup holds every touch for its 4.3 s on screen
+        audio->clearHistory();
         return layer;
     }
 

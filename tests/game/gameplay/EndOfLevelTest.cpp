@@ -76,7 +76,8 @@ TEST_F(EndOfLevel, OutOfMovesWaitsForTheLastChainsEnergyToLand) {
     stepFor(1.2f);
     EXPECT_TRUE(layer->getHud()->getIsShowGameOver());
     EXPECT_TRUE(layer->getIsInputLocked());
-    EXPECT_EQ(playedCount("sounds/target_board.mp3"), 1);
+    // Once from the play field, once as the out-of-moves popup comes in.
+    EXPECT_EQ(playedCount("sounds/target_board.mp3"), 2);
 }
 
 TEST_F(EndOfLevel, AChainReleasedBeforeItsMarkersWereDrawnStillEndsTheLevel) {

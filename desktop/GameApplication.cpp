@@ -1,0 +1,186 @@
+#include "GameApplication.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "GameManager.h"
+#include "LevelManager.h"
+#include "bot/Autoplay.h"
+#include "bot/FreshRun.h"
+#include "bot/Replay.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+
+namespace bq::desktop {
+
+namespace {
+
+// Everything a run of the game needs between frames, alive for the whole process.
+struct GameRun {
+    std::unique_ptr<AppDelegate> app;
+    // --autoplay
+    std::vector<int> levels;
+    size_t nextRun = 0;  // index over levels × runs
+    std::unique_ptr<AutoplayBot> bot;
+    std::vector<AutoplayResult> results;
+    // --record / --replay
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayPlayer> player;
+    std::optional<Replay> replay;
+    int exitCode = 0;
+};
+
+GameRun& run() {
+    static GameRun state;
+    return state;
+}
+
+void printResult(const AutoplayResult& r, long seed) {
+    std::printf("level %3d  seed %-6ld %-4s  score %6d  stars %d  %s %3d  continues %d  frames %llu%s\n", r.level, seed,
+                r.won ? "won" : "lost", r.score, r.stars,
+                LevelManager::getInstance()->getLevelData(r.level - 1).timetype == 1 ? "moves left" : "time left ",
+                LevelManager::getInstance()->getLevelData(r.level - 1).timetype == 1 ? r.movesLeft : r.timeLeft, r.continues,
+                static_cast<unsigned long long>(r.frames), r.timedOut ? "  (timed out)" : "");
+    std::fflush(stdout);
+}
+
+void printSummary(const std::vector<AutoplayResult>& results) {
+    int won = 0, stars = 0;
+    uint64_t frames = 0;
+    for (const auto& r : results) {
+        won += r.won;
+        stars += r.stars;
+        frames += r.frames;
+    }
+    std::printf("summary: %zu runs, %d won (%.0f%%), %.2f stars a run, %llu frames simulated\n", results.size(), won,
+                results.empty() ? 0.0 : 100.0 * won / static_cast<double>(results.size()),
+                results.empty() ? 0.0 : static_cast<double>(stars) / static_cast<double>(results.size()),
+                static_cast<unsigned long long>(frames));
+}
+
+// Starts run number `index` of the autoplay session; false when all are done.
+bool startNextAutoplayRun(const HostOptions& options) {
+    GameRun& state = run();
+    size_t total = state.levels.size() * static_cast<size_t>(options.runs);
+    if (state.nextRun >= total) return false;
+    int level = state.levels[state.nextRun / static_cast<size_t>(options.runs)];
+    long seed = options.seed + static_cast<long>(state.nextRun % static_cast<size_t>(options.runs));
+    ++state.nextRun;
+    startFreshRun(level, seed);
+    if (!options.record.empty() && total == 1) state.recorder = std::make_unique<ReplayRecorder>(seed, level);
+    state.bot = std::make_unique<AutoplayBot>();
+    return true;
+}
+
+bool autoplayFrame(const HostOptions& options) {
+    GameRun& state = run();
+    if (!state.bot && !startNextAutoplayRun(options)) return false;
+    state.bot->think();
+    if (!state.bot->isFinished()) return true;
+    AutoplayResult result = state.bot->getResult();
+    long seed = options.seed + static_cast<long>((state.nextRun - 1) % static_cast<size_t>(options.runs));
+    printResult(result, seed);
+    state.results.push_back(result);
+    state.bot.reset();
+    return true;
+}
+
+} // namespace
+
+HostApplication makeGameApplication() {
+    HostApplication application;
+    application.start = [](const HostOptions& options) {
+        GameRun& state = run();
+        state.app = std::make_unique<AppDelegate>();
+        state.app->initGLContextAttrs();
+        if (!options.autoplay.empty() || !options.replay.empty()) {
+            // Bots and replays play from a fresh save in a throwaway directory unless told where.
+            if (!options.dataDirGiven) {
+                char pattern[] = "/tmp/bramblequox-run-XXXXXX";
+                if (mkdtemp(pattern)) engine::FileUtils::getInstance()->setWritablePath(pattern);
+            }
+        }
+        if (!state.app->applicationDidFinishLaunching()) {
+            std::fprintf(stderr, "bramblequox: the game could not start\n");
+            state.exitCode = 1;
+            return;
+        }
+        // The game seeds its generator with 0 when it starts; --seed applies from here on.
+        srand48(options.seed);
+        if (!options.autoplay.empty()) {
+            state.levels = parseLevelList(options.autoplay);
+            if (state.levels.empty()) {
+                std::fprintf(stderr, "bramblequox: --autoplay wants levels such as 1-10,15, not '%s'\n", options.autoplay.c_str());
+                state.exitCode = 2;
+            }
+            if (options.headless) engine::Director::getInstance()->setDrawingEnabled(!options.screenshot.empty());
+            return;
+        }
+        if (!options.replay.empty()) {
+            std::string error;
+            state.replay = Replay::load(options.replay, &error);
+            if (!state.replay) {
+                std::fprintf(stderr, "bramblequox: cannot play %s back: %s\n", options.replay.c_str(), error.c_str());
+                state.exitCode = 2;
+                return;
+            }
+            engine::Director::getInstance()->setAnimationInterval(state.replay->frameTime);
+            startFreshRun(state.replay->level, state.replay->seed);
+            state.player = std::make_unique<ReplayPlayer>(*state.replay);
+            return;
+        }
+        if (options.level > 0) {
+            if (options.level > 100) {
+                std::fprintf(stderr, "bramblequox: there are levels 1 to 100, not %d\n", options.level);
+                state.exitCode = 2;
+                return;
+            }
+            LevelManager::getInstance()->playLevel(options.level - 1);
+            GameManager::getInstance()->runSceneWithID(kSceneGameplay);
+            if (!options.record.empty())
+                state.recorder = std::make_unique<ReplayRecorder>(options.seed, options.level);
+        }
+    };
+    application.enterBackground = [] {
+        if (run().app) run().app->applicationDidEnterBackground();
+    };
+    application.enterForeground = [] {
+        if (run().app) run().app->applicationWillEnterForeground();
+    };
+    application.beforeFrame = [] {
+        GameRun& state = run();
+        const HostOptions& options = currentHostOptions();
+        if (state.exitCode != 0) return false;
+        if (!options.autoplay.empty()) return autoplayFrame(options);
+        if (state.player) return state.player->feed();
+        return true;
+    };
+    application.finish = [] {
+        GameRun& state = run();
+        const HostOptions& options = currentHostOptions();
+        if (!options.autoplay.empty() && state.exitCode == 0) printSummary(state.results);
+        if (state.recorder && !options.record.empty()) {
+            if (!state.recorder->finish().save(options.record)) {
+                std::fprintf(stderr, "bramblequox: could not write the recording %s\n", options.record.c_str());
+                if (state.exitCode == 0) state.exitCode = 1;
+            } else {
+                std::printf("bramblequox: recording written to %s\n", options.record.c_str());
+            }
+        }
+        if (state.player || (!options.autoplay.empty() && state.exitCode == 0)) {
+            strCurrentData current = LevelManager::getInstance()->getCurrentData();
+            std::printf("final: score %d coins %d\n", current.score, LevelManager::getInstance()->getSaveData().currcoin);
+        }
+        state.recorder.reset();
+        state.player.reset();
+        state.bot.reset();
+        return state.exitCode;
+    };
+    return application;
+}
+
+} // namespace bq::desktop

@@ -1,0 +1,99 @@
+// [Game][Replay] a bot run recorded and played back ends in exactly the same state.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "bot/Autoplay.h"
+#include "bot/FreshRun.h"
+#include "bot/Replay.h"
+#include "support/GameplayFixture.h"
+
+namespace bq::test {
+namespace {
+
+struct FinalState {
+    int score = 0, coins = 0, movesLeft = 0;
+    std::vector<uint8_t> saveFile;
+    std::vector<uint32_t> board;  // every pet: x and y bits, type and colour
+};
+
+uint32_t bitsOf(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+class ReplayRun : public GameplayFixture {
+protected:
+    FinalState capture() const {
+        FinalState state;
+        strCurrentData current = levels->getCurrentData();
+        state.score = current.score;
+        state.movesLeft = current.movesLeft;
+        state.coins = levels->getSaveData().currcoin;
+        state.saveFile = readSaveFile();
+        if (GameplayLayer* board = AutoplayBot::findPlayField()) {
+            for (const auto& pet : board->getPets()) {
+                state.board.push_back(bitsOf(pet->getPositionX()));
+                state.board.push_back(bitsOf(pet->getPositionY()));
+                state.board.push_back(static_cast<uint32_t>(pet->getPetType() * 16 + pet->getPetColor()));
+            }
+        }
+        return state;
+    }
+};
+
+TEST_F(ReplayRun, ABotRunPlayedBackEndsWithTheSameScoreCoinsSaveAndBoard) {
+    Replay recording;
+    FinalState recorded;
+    {
+        ReplayRecorder recorder(7, 1);
+        AutoplayResult result = runAutoplayLevel(1, 7);
+        ASSERT_TRUE(result.won);
+        recording = recorder.finish();
+        recorded = capture();
+    }
+    ASSERT_FALSE(recording.events.empty());
+    // Through the file format, as the host writes and reads it.
+    auto reread = Replay::fromText(recording.toText());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->events.size(), recording.events.size());
+
+    // Something else happens in between: the replay must not depend on it.
+    runAutoplayLevel(2, 3);
+
+    startFreshRun(reread->level, reread->seed);
+    ReplayPlayer player(*reread);
+    while (player.feed()) director->stepFrame();
+    FinalState replayed = capture();
+
+    EXPECT_EQ(replayed.score, recorded.score);
+    EXPECT_EQ(replayed.coins, recorded.coins);
+    EXPECT_EQ(replayed.movesLeft, recorded.movesLeft);
+    EXPECT_EQ(replayed.saveFile, recorded.saveFile);
+    EXPECT_EQ(replayed.board, recorded.board);
+}
+
+TEST(ReplayFormat, DamagedRecordingsAreRefusedWithAReason) {
+    struct Case { const char* what; const char* text; } cases[] = {
+        {"not a recording", "hello\n"},
+        {"cut short", "bramblequox-replay 1\nseed 1\nlevel 1\nframe-time 0x1.111112p-6\n12 down 0 0x1p+8 0x1p+9 10\n"},
+        {"bad level", "bramblequox-replay 1\nseed 1\nlevel 900\nend 5\n"},
+        {"bad event", "bramblequox-replay 1\nseed 1\nlevel 1\n12 wiggle 0 1 1 0\nend 5\n"},
+        {"out of order", "bramblequox-replay 1\nlevel 1\n12 down 0 1 1 0\n3 up 0 1 1 0\nend 20\n"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Replay::fromText(c.text, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(AutoplayLevels, LevelListsParseOrAreRefused) {
+    EXPECT_EQ(parseLevelList("1-3,7"), (std::vector<int>{1, 2, 3, 7}));
+    EXPECT_EQ(parseLevelList("100"), (std::vector<int>{100}));
+    for (const char* bad : {"", "0", "5-2", "1-101", "a", "1,,2", "3-"}) EXPECT_TRUE(parseLevelList(bad).empty()) << bad;
+}
+
+} // namespace
+} // namespace bq::test
