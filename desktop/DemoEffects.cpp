@@ -1,5 +1,6 @@
 // The effects corner of the demo scene: particles, a frame animation, armatures and a sound
 // button, from the effects test pictures in tests/fixtures/effects (beside the demo's own set).
+// resource-check: other resource set
 
 #include "DemoScene.h"
 

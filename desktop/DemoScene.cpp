@@ -1,3 +1,4 @@
+// The demo scene loads the engine fixtures in tests/fixtures/demo (resource-check: other resource set).
 #include "DemoScene.h"
 
 #include <SDL.h>

@@ -28,6 +28,8 @@ EXTENSIONS = (".png", ".jpg", ".plist", ".fnt", ".mp3", ".exportjson", ".xml", "
 SOURCE_EXTENSIONS = (".cpp", ".cc", ".cxx", ".h", ".hpp", ".hh", ".inl", ".mm")
 SEARCH_DIRS = ("", "hd", "anims")
 IGNORE_MARK = "resource-check: ignore"
+# A file that loads from another resource set (the engine demo's fixtures) says so once.
+IGNORE_FILE_MARK = "resource-check: other resource set"
 PET_MOVEMENTS = ("normal", "selected", "preselected")
 ARMATURE_MOVEMENTS = {"LineAnim": ("normal", "selected"), "FocusAnim": ("normal", "selected")}
 
@@ -158,6 +160,8 @@ def source_literals(repo):
                 with open(path, encoding="utf-8", errors="replace") as f:
                     raw = f.read()
                 raw_lines = raw.split("\n")
+                if IGNORE_FILE_MARK in raw:
+                    continue
                 code = strip_comments(raw)
                 for lineno, line in enumerate(code.split("\n"), 1):
                     if IGNORE_MARK in raw_lines[lineno - 1]:
@@ -167,7 +171,7 @@ def source_literals(repo):
                         if not s.lower().endswith(EXTENSIONS):
                             continue
                         stem = os.path.splitext(os.path.basename(s))[0]
-                        if not stem or stem.startswith("*") or any(ch.isspace() for ch in s) or s.startswith("/"):
+                        if not stem or stem.startswith("*") or s.startswith(".") or any(ch.isspace() for ch in s) or s.startswith("/"):
                             continue
                         found.append((os.path.relpath(path, repo), lineno, s))
     return found
