@@ -28,10 +28,13 @@ using namespace engine;
 
 namespace {
 
+// The demo's pictures live in the source tree, beside the asset pack's Resources/.
 std::string demoResources() {
     namespace fs = std::filesystem;
-#ifdef BQ_DEMO_RESOURCES
-    if (fs::is_directory(BQ_DEMO_RESOURCES)) return std::string(BQ_DEMO_RESOURCES) + "/";
+#ifdef BQ_SOURCE_RESOURCES
+    fs::path dir = fs::path(BQ_SOURCE_RESOURCES) / ".." / "tests" / "fixtures" / "demo";
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return fs::weakly_canonical(dir, ec).string() + "/";
 #endif
     return "";
 }

@@ -1,11 +1,16 @@
-// The desktop host's command line: good options are taken, bad ones are refused with a message.
+// The desktop host: its command line, and a headless run that leaves a screenshot.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "DemoScene.h"
 #include "DesktopHost.h"
+#include "engine/Director.h"
+#include "engine/Image.h"
 
 using bq::desktop::HostOptions;
 
@@ -86,4 +91,36 @@ TEST(HostOptions, DataDirectoryFollowsXdg) {  // [Desktop][Host]
         EXPECT_EQ(bq::desktop::defaultDataDir(), std::string(home) + "/.local/share/bramblequox");
     }
     if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1);
+}
+
+TEST(DesktopHost, HeadlessRunWritesAScreenshotOfTheScene) {  // [Desktop][Host]
+    const std::string png = ::testing::TempDir() + "host_demo.png";
+    const std::string data = ::testing::TempDir() + "host_data";
+    std::remove(png.c_str());
+    std::vector<std::string> args = {"bramblequox", "--headless", "--frames", "3", "--screenshot", png, "--data-dir", data};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    bq::desktop::HostApplication demo;
+    int started = 0;
+    demo.start = [&](const bq::desktop::HostOptions& options) {
+        ++started;
+        EXPECT_EQ(options.frames, 3);
+        bq::desktop::runDemoScene();
+    };
+    ASSERT_EQ(bq::desktop::runHost(int(argv.size()), argv.data(), demo), 0);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr) << "the host cleans up after itself";
+
+    engine::Image* shot = engine::Image::createWithFile(png);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getWidth(), 768);
+    EXPECT_EQ(shot->getHeight(), 1024);
+    // A drawn scene, not an empty frame: many different colours.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 1024; y += 16) {
+        for (int x = 0; x < 768; x += 16) colours.insert(shot->getPixelRGBA(x, y));
+    }
+    EXPECT_GT(colours.size(), 20u);
+    engine::AutoreleasePool::getInstance().clear();
+    std::remove(png.c_str());
 }
