@@ -18,6 +18,7 @@ protected:
         director->setFrameSize(768, 1024);
         director->setDesignResolutionSize(1536, 2048, engine::ResolutionPolicy::FIXED_WIDTH);
         director->setAnimationInterval(1.0f / 60);
+        director->setContentScaleFactor(1);
         scene = engine::Scene::create();
         director->runWithScene(scene);
     }

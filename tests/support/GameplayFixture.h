@@ -74,8 +74,10 @@ protected:
     }
 
     // Starts the play field of `map` as level `index` and runs its first frame. The board is
-    // empty: tests place pets themselves (the drop at 3.5 s is skipped unless `dropPets`).
-    GameplayLayer* startLevel(const strMapData& map, int index = 3, bool zeroGravity = true) {
+    // empty: tests place pets themselves (the drop at 3.5 s is skipped). Unless told otherwise,
+    // it then waits until the target popup has gone, as the board takes no touch before.
+    GameplayLayer* startLevel(const strMapData& map, int index = 3, bool zeroGravity = true,
+                              bool waitOutTargetPopup = true) {
         levels->playLevel(index);
         levels->setMapData(map);
         levels->resetCurrentData();
@@ -85,8 +87,10 @@ protected:
         layer = scene->getGameplayLayer();
         layer->stopAllActions();  // no automatic drop: the test lays out the board
         if (zeroGravity) layer->getworld()->SetGravity(b2Vec2(0, 0));
-        stepFor(4.4f);  // the target popup holds every touch for its 4.3 s on screen
-        audio->clearHistory();
+        if (waitOutTargetPopup) {
+            stepFor(4.4f);  // the target popup holds every touch for its 4.3 s on screen
+            audio->clearHistory();
+        }
         return layer;
     }
 

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(TargetAndWin, TargetPopupSwallowsEveryTouchForItsFourPointThreeSeconds) {
     const double start = director->getElapsedTime();
-    startLevel(level(0, 1, 20));
+    startLevel(level(0, 1, 20), 3, true, false);
     ASSERT_NE(target(), nullptr);
     EXPECT_TRUE(target()->isVisible());
     std::vector<Pet*> row = placeRow(3, 400, 900, kPetColorPanda);
@@ -56,7 +56,7 @@ TEST_F(TargetAndWin, TargetPopupSwallowsEveryTouchForItsFourPointThreeSeconds) {
 }
 
 TEST_F(TargetAndWin, TargetPopupDropsInFromAboveAndLeavesBelow) {
-    startLevel(level(0, 1, 20));
+    startLevel(level(0, 1, 20), 3, true, false);
     engine::Sprite* background = target()->getBackground();
     const float bh = target()->getBackgroundSize().height;
     EXPECT_GT(background->getPositionY(), 2048.0f);
