@@ -295,13 +295,17 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
 
 const HostOptions& currentHostOptions() { return runningOptions(); }
 
-int runHost(int argc, char** argv) {
+namespace {
+HostApplication demoApplication() {
     HostApplication demo;
     demo.start = [](const HostOptions&) { runDemoScene(); };
-    return runHost(argc, argv, demo);
+    return demo;
 }
+} // namespace
 
-int runHost(int argc, char** argv, const HostApplication& application) {
+int runHost(int argc, char** argv) { return runHost(argc, argv, demoApplication()); }
+
+int runHost(int argc, char** argv, const HostApplication& chosen) {
     HostOptions& options = runningOptions();
     options = HostOptions{};
     std::string error;
@@ -313,6 +317,7 @@ int runHost(int argc, char** argv, const HostApplication& application) {
         std::fputs(hostUsage().c_str(), stdout);
         return 0;
     }
+    const HostApplication application = options.demo ? demoApplication() : chosen;
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
     if (options.resourcesDir.empty()) options.resourcesDir = defaultResourcesDir(argc > 0 ? argv[0] : nullptr);
     std::error_code ec;

@@ -15,6 +15,7 @@ namespace bq::desktop {
 struct HostOptions {
     bool help = false;
     bool headless = false;
+    bool demo = false;         // show the engine's demo scene instead of the application
     int frames = -1;           // frames to run; -1: until the window closes (headless: 60)
     std::string screenshot;    // PNG of the last frame, when set
     std::string dataDir;       // the writable directory

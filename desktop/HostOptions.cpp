@@ -27,6 +27,7 @@ std::string hostUsage() {
     return "Usage: bramblequox [options]\n"
            "  --help              show this text\n"
            "  --headless          run without a window (fixed 1/60 s frames)\n"
+           "  --demo              show the engine's demo scene instead of the game\n"
            "  --frames N          stop after N frames (headless default: 60)\n"
            "  --screenshot FILE   write the last frame as a PNG\n"
            "  --data-dir DIR      writable directory (default: $XDG_DATA_HOME/bramblequox\n"
@@ -82,6 +83,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.help = true;
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else if (arg == "--frames") {
             if (!takeInteger(0, number)) return false;
             if (number > INT_MAX) number = INT_MAX;

@@ -28,11 +28,12 @@ bool parse(std::vector<std::string> args, HostOptions& options, std::string& err
 TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     HostOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--headless", "--frames", "120", "--screenshot=/tmp/a.png", "--data-dir", "/tmp/d",
+    ASSERT_TRUE(parse({"--headless", "--demo", "--frames", "120", "--screenshot=/tmp/a.png", "--data-dir", "/tmp/d",
                        "--resources", BQ_FIXTURES_DIR, "--seed=-7", "--level", "12", "--store", "decline", "--size", "600x800"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
+    EXPECT_TRUE(options.demo);
     EXPECT_EQ(options.frames, 120);
     EXPECT_EQ(options.screenshot, "/tmp/a.png");
     EXPECT_EQ(options.dataDir, "/tmp/d");
