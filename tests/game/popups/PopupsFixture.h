@@ -69,10 +69,9 @@ protected:
         platform.reset();
     }
 
-    // A level whose target popup has already gone (it is on screen for 4.3 s from the start).
+    // A running level whose target popup has already gone (startLevel waits it out).
     GameplayLayer* playLevel(const strMapData& map, int index = 3) {
         startLevel(map, index);
-        stepFor(4.5f);
         startTicking();
         step();
         return layer;
