@@ -14,6 +14,7 @@
 
 #include "DemoScene.h"
 #include "engine/AudioEngine.h"
+#include "engine/SdlMixerAudioBackend.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/FileUtils.h"
@@ -166,6 +167,8 @@ private:
 
 int runWindow(const HostOptions& options, const HostApplication& application, Window& window) {
     Director* director = Director::getInstance();
+    // A window is played by a person: real sound (silent, not failing, without an output device).
+    engine::AudioEngine::setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
     auto renderer = engine::SdlRenderer::createForWindow(window.get(), true);
     if (!renderer) {
         std::fprintf(stderr, "bramblequox: no renderer for the window: %s\n", SDL_GetError());
@@ -282,6 +285,7 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
         }
     }
     engine::EditBox::setKeyboardHook(nullptr);
+    engine::AudioEngine::setBackend(nullptr);
     if (application.finish) {
         int finished = application.finish();
         if (code == 0) code = finished;

@@ -18,8 +18,9 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::getInstance() {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed: objects created after the last frame stay reachable until the process ends.
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return *pool;
 }
 
 void AutoreleasePool::clear() {

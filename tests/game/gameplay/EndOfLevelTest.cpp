@@ -92,12 +92,13 @@ TEST_F(EndOfLevel, TimeRunningOutDuringAHeldChainPopsItThenOpensTheOutOfMovesPop
     startLevel(level(0, 0, 2));
     startTicking();
     auto row = placeRow(4, 300, 800, kPetColorPig);
+    std::vector<engine::RefPtr<Pet>> held(row.begin(), row.end());  // readable after they pop
     touchDown(row[0]->getPositionX(), 800);
     for (Pet* pet : row) touchMove(pet->getPositionX(), 800);
     ASSERT_EQ(layer->countSelectedPet(), 4);
     stepFor(2.5f);
     EXPECT_TRUE(layer->getHud()->getIsShowGameOver());
-    for (Pet* pet : row) EXPECT_TRUE(pet->getIsDelete() || !layer->containsPet(pet));
+    for (Pet* pet : row) EXPECT_TRUE(pet->getIsDelete());
     EXPECT_EQ(layer->getChainHead(), nullptr);
 }
 
