@@ -133,16 +133,21 @@ HostApplication makeGameApplication() {
             state.player = std::make_unique<ReplayPlayer>(*state.replay);
             return;
         }
-        if (options.level > 0) {
-            if (options.level > 100) {
-                std::fprintf(stderr, "bramblequox: there are levels 1 to 100, not %d\n", options.level);
+        int level = options.level;
+        if (level == 0 && !engine::Director::getInstance()->getRunningScene()) {
+            // The title screen and the level map come later: start the furthest open level.
+            level = LevelManager::getInstance()->getSaveData().playableid + 1;
+            std::printf("bramblequox: no title screen yet; starting level %d\n", level);
+        }
+        if (level > 0) {
+            if (level > 100) {
+                std::fprintf(stderr, "bramblequox: there are levels 1 to 100, not %d\n", level);
                 state.exitCode = 2;
                 return;
             }
-            LevelManager::getInstance()->playLevel(options.level - 1);
+            LevelManager::getInstance()->playLevel(level - 1);
             GameManager::getInstance()->runSceneWithID(kSceneGameplay);
-            if (!options.record.empty())
-                state.recorder = std::make_unique<ReplayRecorder>(options.seed, options.level);
+            if (!options.record.empty()) state.recorder = std::make_unique<ReplayRecorder>(options.seed, level);
         }
     };
     application.enterBackground = [] {

@@ -41,7 +41,8 @@ Vec2 centreOf(const Node* node) {
 }
 } // namespace
 
-AutoplayBot::AutoplayBot(AutoplayOptions options) : options_(options) {}
+AutoplayBot::AutoplayBot(AutoplayOptions options)
+    : options_(options), startFrame_(Director::getInstance()->getTotalFrames()) {}
 
 GameplayLayer* AutoplayBot::findPlayField() {
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -123,6 +124,7 @@ void AutoplayBot::think() {
         finish(false, true);
         return;
     }
+    if (Director::getInstance()->getTotalFrames() == startFrame_) return;
     GameplayLayer* board = findPlayField();
     if (!board || !board->getHud()) return;
     HudLayer* hud = board->getHud();

@@ -57,6 +57,9 @@ private:
     void finish(bool won, bool timedOut = false);
 
     AutoplayOptions options_;
+    // The frame the bot was made in: a run starts by replacing the scene, which swaps in at the
+    // start of the next frame, so the board still up before then is not the bot's to play.
+    uint64_t startFrame_ = 0;
     AutoplayResult result_;
     ChainPlanner planner_;
     bool finished_ = false;

@@ -159,6 +159,9 @@ void GameplayLayer::runBonusStep(float dt, int movesLeftAtFrameStart) {
         // With less than ten seconds in the level a tenth is nothing: no remainder to add.
         bool remainder = tenth > 0 && current.timeLeft % tenth != 0;
         bonus = q > 4 ? q : q + (remainder ? 1 : 0);
+        // Time that is a whole tenth but less than a tenth of the level rounded down (85 s levels
+        // with 8 s left) would give no bonus pet and never run out: take at least one.
+        if (bonus <= 0 && current.timeLeft > 0) bonus = 1;
     }
     bonus = std::min(bonus, kMaxBonusPets);
 

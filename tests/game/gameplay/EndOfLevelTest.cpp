@@ -62,6 +62,17 @@ TEST_F(EndOfLevel, WonWithTheLastMoveOpensTheWinPopupThreeAndAHalfSecondsAfterTh
     EXPECT_EQ(bonusPetsPicked(), 0);
 }
 
+TEST_F(EndOfLevel, TimeLeftOfExactlyATenthOfAnOddLevelStillTurnsIntoABonusPet) {
+    startLevel(level(0, 0, 85, 0));  // a tenth of 85 s is 8 s, and 8 × 10 / 85 rounds to 0
+    fillBoard(30);
+    startTicking();
+    levels->setPlayTime(8);
+    layer->getHud()->onGameOver(0);  // the clock stops as it does once the level is won
+    for (int frame = 0; frame < 60 * 20 && !layer->getHud()->getIsShowGameWin(); ++frame) step();
+    EXPECT_TRUE(layer->getHud()->getIsShowGameWin());
+    EXPECT_EQ(levels->getCurrentData().timeLeft, 0);
+}
+
 TEST_F(EndOfLevel, OutOfMovesWaitsForTheLastChainsEnergyToLand) {
     startLevel(level(0, 1, 1));
     startTicking();
