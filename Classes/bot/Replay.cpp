@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "engine/FileUtils.h"
@@ -105,12 +106,15 @@ std::optional<Replay> Replay::fromText(const std::string& text, std::string* err
 bool Replay::save(const std::string& path) const { return engine::FileUtils::writeStringToFileAtomically(path, toText()); }
 
 std::optional<Replay> Replay::load(const std::string& path, std::string* error) {
-    auto text = engine::FileUtils::getInstance()->getStringFromFile(path);
-    if (!text) {
+    // A path the player gave, relative to where the game was started: not a resource name.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
         if (error) *error = "cannot read " + path;
         return std::nullopt;
     }
-    return fromText(*text, error);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return fromText(text.str(), error);
 }
 
 ReplayRecorder::ReplayRecorder(long seed, int level) : startFrame_(Director::getInstance()->getTotalFrames()) {
