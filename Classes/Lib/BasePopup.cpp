@@ -6,7 +6,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/Touch.h"
-#include "gameplay/GameplayTypes.h"
+#include "Lib/EventPopup.h"
 #include "platform/FlurryHelper.h"
 #include "platform/GAManager.h"
 #include "platform/NativeUtils.h"

@@ -73,7 +73,8 @@ void GameplayLayer::onDestroyPet(Pet* pet) {
     if (Label* label = Label::createWithBMFont("font_button.fnt", text)) {
         label->setPosition(position);
         label->setScale(0);
-        addChild(label, 2000);
+        // Just below the HUD (2000): at its z, a later label would cover the HUD's popups.
+        addChild(label, 1999);
         label->runAction(Sequence::create({EaseBounceOut::create(ScaleTo::create(0.5f, 1)), DelayTime::create(0.5f),
                                            engine::FadeOut::create(0.15f), RemoveSelf::create()}));
     }

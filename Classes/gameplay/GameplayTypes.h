@@ -4,6 +4,7 @@
 
 #include <box2d/box2d.h>
 
+#include "Lib/EventPopup.h"
 #include "engine/Types.h"
 
 namespace engine { class Node; }
@@ -82,14 +83,6 @@ public:
     virtual ~EventPause() = default;
     virtual void onResume() = 0;
     virtual void onPause() = 0;
-};
-
-// Popups report opening and closing to their owner.
-class EventPopup {
-public:
-    virtual ~EventPopup() = default;
-    virtual void onPopupClose(engine::Node* popup) = 0;
-    virtual void onPopupOpen(engine::Node* popup) = 0;
 };
 
 // Body user data: the node that shows the body, or none for walls and obstacles.
