@@ -94,6 +94,8 @@ std::string LevelManager::getSaveFilePath() const {
 // --- the save file -----------------------------------------------------------------------------
 
 void LevelManager::loadDataUser() {
+    // A save cut short by a kill leaves its temporary file; the save itself is whole.
+    engine::FileUtils::removeAbandonedTemporaries(getSaveFilePath());
     std::FILE* file = std::fopen(getSaveFilePath().c_str(), "rb");
     if (!file) {
         createDataUser();

@@ -46,6 +46,9 @@ public:
     static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size);
     static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size,
                                     unsigned permissions);
+    // Removes what atomic writes of `fullPath` left behind when the process was killed in the
+    // middle of one (".name.tmp-XXXXXX" beside it). Returns how many were removed.
+    static int removeAbandonedTemporaries(const std::string& fullPath);
     static bool writeStringToFileAtomically(const std::string& fullPath, const std::string& text) {
         return writeFileAtomically(fullPath, text.data(), text.size());
     }

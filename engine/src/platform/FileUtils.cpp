@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <unistd.h>
 #include <fcntl.h>
@@ -216,6 +217,26 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const
     auto root = plist::parse(*text);
     if (!root || root->getType() != Value::Type::VECTOR) return {};
     return std::move(root->asValueVector());
+}
+
+} // namespace engine
+
+namespace engine {
+
+int FileUtils::removeAbandonedTemporaries(const std::string& fullPath) {
+    namespace fs = std::filesystem;
+    fs::path target(fullPath);
+    std::string prefix = "." + target.filename().string() + ".tmp-";
+    std::error_code ec;
+    int removed = 0;
+    fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 && it->is_regular_file(ec)) {
+            if (fs::remove(it->path(), ec)) ++removed;
+        }
+    }
+    return removed;
 }
 
 } // namespace engine

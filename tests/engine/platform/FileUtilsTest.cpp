@@ -149,6 +149,17 @@ TEST_F(EngineAtomicWrite, ReplacesTheFileAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(directoryEntries(directory), (std::set<std::string>{"userdata.dat", "secret", "nothing"}));
 }
 
+TEST_F(EngineAtomicWrite, TemporariesOfAKilledWriteAreRemovedAndNothingElse) {
+    for (const char* name : {".userdata.dat.tmp-a1B2c3", ".userdata.dat.tmp-zzzzzz", "userdata.dat.tmp-a1B2c3",
+                             ".userdata.dat.tmp-toolong1", ".settings.plist.tmp-a1B2c3"})
+        writeTextFile(directory + name, "half");
+    EXPECT_EQ(FileUtils::removeAbandonedTemporaries(target), 2);
+    EXPECT_EQ(directoryEntries(directory),
+              (std::set<std::string>{"userdata.dat", "userdata.dat.tmp-a1B2c3", ".userdata.dat.tmp-toolong1",
+                                     ".settings.plist.tmp-a1B2c3"}));
+    EXPECT_EQ(readTextFile(target), "old progress");
+}
+
 // Runs `write` in a child process after `prepare` (which may lower privileges or limits there
 // without touching this process); returns what the write returned.
 bool writeInChild(const std::function<void()>& prepare, const std::function<bool()>& write) {
