@@ -39,6 +39,8 @@ def write_frame_animations(pack):
 # `duration` and is gone when the last particle dies.
 SPARKLE_BURST = {
     "maxParticles": 36,
+    # All of them within the burst's 0.15 s (without it, emitters spread maxParticles over a life).
+    "emissionRate": 240.0,
     "duration": 0.15,
     "angle": 90.0, "angleVariance": 180.0,
     "speed": 420.0, "speedVariance": 160.0,
