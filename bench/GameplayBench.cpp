@@ -60,14 +60,18 @@ GameplayLayer* fullBoardWithAChain(int& chainLength) {
     return board;
 }
 
-void BM_PlayFieldFrame(benchmark::State& state) {
+// The board both play-field benchmarks measure; null (and the benchmark skipped) without one.
+GameplayLayer* benchmarkBoard(benchmark::State& state, int& chain) {
     startGameOnce();
-    int chain = 0;
     GameplayLayer* board = fullBoardWithAChain(chain);
-    if (!board) {
-        state.SkipWithError("no play field");
-        return;
-    }
+    if (!board) state.SkipWithError("no play field");
+    return board;
+}
+
+void BM_PlayFieldFrame(benchmark::State& state) {
+    int chain = 0;
+    GameplayLayer* board = benchmarkBoard(state, chain);
+    if (!board) return;
     for (auto _ : state) board->ticked(1.0f / 60);
     state.counters["pets"] = static_cast<double>(board->getPets().size());
     state.counters["chain"] = chain;
@@ -76,13 +80,9 @@ BENCHMARK(BM_PlayFieldFrame)->Unit(benchmark::kMicrosecond);
 
 // The same bodies in a world of their own: what the physics alone costs.
 void BM_BareBox2dStep(benchmark::State& state) {
-    startGameOnce();
     int chain = 0;
-    GameplayLayer* board = fullBoardWithAChain(chain);
-    if (!board) {
-        state.SkipWithError("no play field");
-        return;
-    }
+    GameplayLayer* board = benchmarkBoard(state, chain);
+    if (!board) return;
     b2World world(board->getworld()->GetGravity());
     for (b2Body* body = board->getworld()->GetBodyList(); body; body = body->GetNext()) {
         b2BodyDef def;

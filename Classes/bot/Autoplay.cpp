@@ -13,12 +13,12 @@
 #include "engine/Scene.h"
 #include "gameplay/GameplayLayer.h"
 #include "gameplay/HudLayer.h"
+#include "gameplay/HudTags.h"
 
 using namespace engine;
 
 namespace {
 constexpr int kFinger = 0;
-constexpr int kPauseButtonTag = 31;
 constexpr int kStepsBetweenPets = 3;
 
 bool visibleToTheTop(const Node* node) {
@@ -176,7 +176,7 @@ void AutoplayBot::think() {
     PlannedMove move = planner_.plan(*board);
     if (move.pets.empty()) {
         // Nothing to link: shake the board (free from level 3 on), or wait for the refill.
-        if (Node* shuffle = hud->getMenu() ? hud->getMenu()->getChildByTag(32) : nullptr; shuffle && shuffle->isVisible())
+        if (Node* shuffle = hud->getMenu() ? hud->getMenu()->getChildByTag(kShuffleButtonTag) : nullptr; shuffle && shuffle->isVisible())
             tapNode(shuffle);
         waitUntil_ = frame_ + static_cast<uint64_t>(options_.settleFrames);
         return;

@@ -10,6 +10,7 @@
 #include "engine/MenuItem.h"
 #include "engine/Touch.h"
 #include "gameplay/HudLayer.h"
+#include "gameplay/HudTags.h"
 #include "gameplay/PopTutorial.h"
 #include "screens/PopupLose.h"
 #include "screens/PopupPause.h"
@@ -20,19 +21,11 @@
 using namespace engine;
 
 namespace {
-constexpr int kPauseButtonTag = 31;
 constexpr float kPickUpReach = 30;
 constexpr float kFlyBackSeconds = 1;
 
-// Popups: tags and z. Among equal z the later child is drawn on top, so the order of creation
-// matters; the win popup, built when the level is won, lies above them all.
-constexpr int kLosePopupTag = 14;
-constexpr int kSaveMePopupTag = 15;
-constexpr int kPausePopupTag = 16;
-constexpr int kTargetPopupTag = 17;
-constexpr int kWinPopupTag = 18;
-constexpr int kTutorialPopupTag = 19;
-constexpr int kCoinShopPopupTag = 20;
+// Popups' z (their tags are in HudTags.h). Among equal z the later child is drawn on top, so the
+// order of creation matters; the win popup, built when the level is won, lies above them all.
 constexpr int kPausePopupZ = 899999;
 constexpr int kPopupZ = 10000;
 }
@@ -72,7 +65,7 @@ bool HudLayer::onTouchBegan(Touch* touch, Event*) {
     const int* uses = LevelManager::getInstance()->getCurrItems();
     Vec2 p = touch->getLocation();
     for (int index = 0; index < 2; ++index) {
-        Node* icon = getChildByTag(50 + index);
+        Node* icon = getChildByTag(kBoosterIconTagBase + index);
         if (!icon || uses[index] <= 0) continue;
         Vec2 d = p - icon->getPosition();
         if (std::fabs(d.x) < kPickUpReach && std::fabs(d.y) < kPickUpReach) {
@@ -87,7 +80,7 @@ bool HudLayer::onTouchBegan(Touch* touch, Event*) {
 
 void HudLayer::onTouchMoved(Touch* touch, Event*) {
     if (!draggedItem) return;
-    if (listener) listener->onItemMove(draggedItem->getTag() - 50, touch->getLocation());
+    if (listener) listener->onItemMove(draggedItem->getTag() - kBoosterIconTagBase, touch->getLocation());
     draggedItem->setPosition(touch->getLocation());
 }
 
@@ -96,7 +89,7 @@ void HudLayer::onTouchEnded(Touch* touch, Event*) {
     Node* icon = draggedItem;
     draggedItem = nullptr;
     if (!listener) return;
-    int index = icon->getTag() - 50;
+    int index = icon->getTag() - kBoosterIconTagBase;
     bool used = listener->onUseItem(index, touch->getLocation());
     if (used) {
         LevelManager::getInstance()->useItem(index);

@@ -17,18 +17,11 @@
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "gameplay/Pet.h"
+#include "gameplay/HudTags.h"
 
 using namespace engine;
 
 namespace {
-constexpr int kPowerBarTag = 11;
-constexpr int kPowerBarBackTag = 10;
-constexpr int kScoreBarTag = 13;
-constexpr int kScoreBarBackTag = 12;
-constexpr int kCheckTagBase = 110;
-constexpr int kPauseButtonTag = 31;
-constexpr int kShuffleButtonTag = 32;
-constexpr int kLampTagBase = 20;
 constexpr int kCounterZ = 10000;
 
 Label* counterLabel(HudLayer* hud, int tag) { return dynamic_cast<Label*>(hud->getChildByTag(tag)); }
@@ -201,18 +194,18 @@ bool HudLayer::init() {
     const char* icons[2] = {"item_bomb_0.png", "item_magic_0.png"};
     for (int index = 0; index < 2; ++index) {
         if (!chosen[index]) continue;
-        Vec2 p = getPosByTag(50 + index);
+        Vec2 p = getPosByTag(kBoosterIconTagBase + index);
         Sprite* icon = Sprite::createWithSpriteFrameName(icons[index]);
         Sprite* fixed = Sprite::createWithSpriteFrameName(icons[index]);
         if (!icon || !fixed) continue;
         icon->setPosition(p);
-        addChild(icon, 100, 50 + index);
+        addChild(icon, 100, kBoosterIconTagBase + index);
         fixed->setPosition(p);
         addChild(fixed, 99);
         if (Label* uses = Label::createWithBMFont("font_white.fnt", "")) {
             uses->setScale(0.75f);
             uses->setPosition(p.x + 10, slot0.y - 20);
-            addChild(uses, 101, 60 + index);
+            addChild(uses, 101, kBoosterUsesTagBase + index);
         }
     }
     if (chosen[2]) {
@@ -288,7 +281,7 @@ void HudLayer::refreshDisplay(float dt) {
         }
     }
     for (int index = 0; index < 2; ++index)
-        if (Label* uses = counterLabel(this, 60 + index)) setText(uses, "x%d", items[index]);
+        if (Label* uses = counterLabel(this, kBoosterUsesTagBase + index)) setText(uses, "x%d", items[index]);
 
     if (auto* bar = dynamic_cast<ProgressTimer*>(getChildByTag(kPowerBarTag))) {
         int pct = levels->getPowerPercent();
