@@ -19,7 +19,6 @@ struct HostOptions {
     int frames = -1;           // frames to run; -1: until the window closes (headless: 60)
     std::string screenshot;    // PNG of the last frame, when set
     std::string dataDir;       // the writable directory
-    bool dataDirGiven = false; // --data-dir was on the command line
     std::string resourcesDir;  // the asset pack's root
     long seed = 0;             // srand48 at start-up
     int level = 0;             // 1-based level to go straight to; 0: none

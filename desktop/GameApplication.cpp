@@ -32,6 +32,7 @@ struct GameRun {
     std::unique_ptr<ReplayPlayer> player;
     std::optional<Replay> replay;
     int exitCode = 0;
+    std::string scratchDir;  // the throwaway save directory of bots and replays
 };
 
 GameRun& run() {
@@ -98,11 +99,16 @@ HostApplication makeGameApplication() {
         state.app = std::make_unique<AppDelegate>();
         state.app->initGLContextAttrs();
         if (!options.autoplay.empty() || !options.replay.empty()) {
-            // Bots and replays play from a fresh save in a throwaway directory unless told where.
-            if (!options.dataDirGiven) {
-                char pattern[] = "/tmp/bramblequox-run-XXXXXX";
-                if (mkdtemp(pattern)) engine::FileUtils::getInstance()->setWritablePath(pattern);
+            // Bots and replays start every run from a fresh save: they play in a throwaway
+            // directory, never over the player's progress.
+            char pattern[] = "/tmp/bramblequox-run-XXXXXX";
+            if (!mkdtemp(pattern)) {
+                std::fprintf(stderr, "bramblequox: no room for a throwaway save directory\n");
+                state.exitCode = 1;
+                return;
             }
+            engine::FileUtils::getInstance()->setWritablePath(pattern);
+            state.scratchDir = pattern;
         }
         if (!state.app->applicationDidFinishLaunching()) {
             std::fprintf(stderr, "bramblequox: the game could not start\n");
@@ -183,6 +189,10 @@ HostApplication makeGameApplication() {
         state.recorder.reset();
         state.player.reset();
         state.bot.reset();
+        if (!state.scratchDir.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(state.scratchDir, ignored);
+        }
         return state.exitCode;
     };
     return application;

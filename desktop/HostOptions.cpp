@@ -93,7 +93,6 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!takeValue(options.screenshot)) return false;
         } else if (arg == "--data-dir") {
             if (!takeValue(options.dataDir)) return false;
-            options.dataDirGiven = true;
         } else if (arg == "--resources") {
             if (!takeValue(options.resourcesDir)) return false;
             if (!std::filesystem::is_directory(options.resourcesDir)) {
