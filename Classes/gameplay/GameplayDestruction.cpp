@@ -49,6 +49,7 @@ GameplayLayer::RemovedCounts GameplayLayer::destroyMarkedPets() {
 void GameplayLayer::onDestroyPet(Pet* pet) {
     RefPtr<Pet> keep(pet);  // removing it from the layer below would otherwise free it mid-way
     releaseChainHolding(pet);
+    pet->nearPets.clear();
     if (b2Body* body = pet->getBody()) {
         world->DestroyBody(body);
         pet->clearBody();
@@ -130,6 +131,7 @@ void GameplayLayer::onDestroyWinPet(Pet* bomb) {
 void GameplayLayer::onPetTransform(Pet* pet) {
     RefPtr<Pet> keep(pet);
     releaseChainHolding(pet);
+    pet->nearPets.clear();
     pet->setScale(0.5f);
     if (b2Body* body = pet->getBody()) {
         world->DestroyBody(body);
@@ -140,7 +142,6 @@ void GameplayLayer::onPetTransform(Pet* pet) {
         bomb->setIsBombEffect(true);
         bomb->FadeIn(1);
         bomb->setScale(3);
-        bomb->stopAllActions();  // replaces the pop-in that createPet started
         bomb->runAction(Sequence::create({EaseBounceOut::create(ScaleTo::create(1, 1)), DelayTime::create(0.5f),
                                           CallFunc::create([this, bomb] { onDestroyWinPet(bomb); })}));
     }

@@ -39,9 +39,17 @@ GameplayLayer::~GameplayLayer() {
         center->removeObserver(this, name);
     // Pets still on the layer keep pointers to their bodies; the world goes first, so they must
     // forget them.
-    for (auto& pet : pets) pet->clearBody();
-    for (auto* child : getChildren())
-        if (auto* pet = dynamic_cast<Pet*>(child)) pet->clearBody();
+    // Hint searches link pets to each other (retained both ways): break the rings.
+    for (auto& pet : pets) {
+        pet->clearBody();
+        pet->nearPets.clear();
+    }
+    for (auto* child : getChildren()) {
+        if (auto* pet = dynamic_cast<Pet*>(child)) {
+            pet->clearBody();
+            pet->nearPets.clear();
+        }
+    }
     pets.clear();
     exPets.clear();
     world.reset();

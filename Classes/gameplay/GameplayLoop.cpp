@@ -193,7 +193,6 @@ void GameplayLayer::runBonusStep(float dt, int movesLeftAtFrameStart) {
         pet->setPetState(kPetStatePreselected);
         if (ParticleSystem* galaxy = ParticleGalaxy::create()) {
             galaxy->setPosition(win.width / 2, win.height);
-            galaxy->stopSystem();
             addChild(galaxy, 333);
             galaxy->runAction(Sequence::create({DelayTime::create(k * 0.15f),
                                                 CallFunc::create([galaxy] { galaxy->resetSystem(); }),
@@ -218,11 +217,12 @@ void GameplayLayer::announceCompletion() {
     if (!banner) banner = Sprite::create();
     banner->setPosition(win.width / 2, win.height / 2);
     banner->setScale(0);
+    // Only a marker that the announcement was made: the target popup shows the completion.
+    banner->setVisible(false);
     hud->addChild(banner, 3333, kCompletionTag);
     float offRight = win.width + banner->getContentSize().width;
     banner->runAction(Sequence::create({EaseBounceOut::create(ScaleTo::create(1, 1)), DelayTime::create(1),
-                                        EaseExponentialIn::create(MoveTo::create(1, {offRight, win.height / 2})),
-                                        engine::Hide::create()}));
+                                        EaseExponentialIn::create(MoveTo::create(1, {offRight, win.height / 2}))}));
     hud->showTargetComplete();
     hud->onGameOver(false);
 }

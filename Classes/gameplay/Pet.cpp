@@ -122,11 +122,11 @@ void Pet::setPetType(ePetType type) {
 void Pet::setPetState(ePetState state) {
     if (state == petState) return;
     petState = state;
+    if (state == kPetStateNormal) nextSelected = prevSelected = nullptr;
     if (!armature) return;
     armature->stopAllActions();
     switch (state) {
     case kPetStateNormal:
-        nextSelected = prevSelected = nullptr;
         armature->setScale(baseScale);
         armature->getAnimation()->play("normal");
         break;
