@@ -45,6 +45,15 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     EXPECT_EQ(options.windowHeight, 800);
     EXPECT_FALSE(options.help);
 
+    HostOptions bot;
+    ASSERT_TRUE(parse({"--autoplay", "1-5,9", "--runs=3", "--record", "/tmp/run.rec"}, bot, error)) << error;
+    EXPECT_EQ(bot.autoplay, "1-5,9");
+    EXPECT_EQ(bot.runs, 3);
+    EXPECT_EQ(bot.record, "/tmp/run.rec");
+    HostOptions replay;
+    ASSERT_TRUE(parse({"--replay", "/tmp/run.rec"}, replay, error)) << error;
+    EXPECT_EQ(replay.replay, "/tmp/run.rec");
+
     HostOptions defaults;
     ASSERT_TRUE(parse({}, defaults, error));
     EXPECT_FALSE(defaults.headless);
@@ -67,6 +76,9 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {  // [Desktop][Host]
         {{"--store", "maybe"}, "maybe"},
         {{"--size", "100"}, "WIDTHxHEIGHT"},
         {{"--headless", "extra"}, "extra"},
+        {{"--runs", "0"}, "--runs"},
+        {{"--replay", "a.rec", "--autoplay", "1"}, "cannot be combined"},
+        {{"--replay", "a.rec", "--record", "b.rec"}, "cannot be combined"},
     };
     for (const auto& c : cases) {
         HostOptions options;
