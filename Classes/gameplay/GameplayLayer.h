@@ -131,14 +131,11 @@ public:
     std::vector<Pet*> tutSearchAllNearPoint(std::vector<Pet*> list);
     std::vector<Pet*> tutFindLowestLevelPets(const std::vector<Pet*>& group) const;
     std::vector<Pet*> tutFindLongestPath(const std::vector<Pet*>& path, const std::vector<Pet*>& group) const;
-    float getTutTimer() const { return tutTimer; }
 
     // Read-only views for the HUD, tests and the bot.
     const std::vector<engine::RefPtr<Pet>>& getPets() const { return pets; }
     Pet* getChainHead() const { return chainHead; }
     bool getIsInputLocked() const { return isInputLocked; }
-    bool getIsBonusRunning() const { return isBonusRunning; }
-    int getTrapSide() const { return trapSide; }
     engine::Sprite* getTrapSprite() const { return trapSprite; }
     bool containsPet(const Pet* pet) const;
     // The pet whose fixture contains `point` (metres), if any; `claimed` tells whether any

@@ -79,7 +79,6 @@ public:
     void onSelected(engine::Node* sender);
     bool getIsPaused() const { return isPaused; }
     float getClock() const { return clock; }
-    float getLampTimer() const { return lampTimer; }
     engine::Node* getLampNode() const { return lampNode; }
     engine::Menu* getMenu() const { return menu; }
 
