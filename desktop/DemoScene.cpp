@@ -212,25 +212,25 @@ void addProgress(const Demo& demo, Node* root, float top) {
     demo.panel(root, "Progress: bar from the left, bar from the middle, radial", Rect(40, top - 230, 1456, 230));
     float y = top - 120;
     struct Bar { Vec2 midpoint; float x; };
-    for (Bar spec : {Bar{{0, 0}, 330}, Bar{{0.5f, 0.5f}, 820}}) {
+    for (Bar layout : {Bar{{0, 0}, 330}, Bar{{0.5f, 0.5f}, 820}}) {
         auto* back = Sprite::createWithSpriteFrameName("bar_back.png");
         auto* fill = Sprite::createWithSpriteFrameName("bar_fill.png");
         if (!back || !fill) continue;
-        back->setPosition(spec.x, y);
+        back->setPosition(layout.x, y);
         root->addChild(back);
         auto* bar = ProgressTimer::create(fill);
         bar->setType(ProgressTimer::Type::BAR);
-        bar->setMidpoint(spec.midpoint);
+        bar->setMidpoint(layout.midpoint);
         bar->setBarChangeRate({1, 0});
-        bar->setPosition(spec.x, y);
+        bar->setPosition(layout.x, y);
         root->addChild(bar);
         Label* percent = Label::createWithBMFont(demo.pixelFont(), "0%");
         if (percent) {
             percent->setScale(1.4f);
-            percent->setPosition(spec.x, y - 55);
+            percent->setPosition(layout.x, y - 55);
             root->addChild(percent);
         }
-        float phase = spec.midpoint.x;
+        float phase = layout.midpoint.x;
         bar->schedule([bar, percent, phase](float) {
             double t = Director::getInstance()->getElapsedTime() / 3.0 + phase;
             float value = float(std::fmod(t, 1.0) * 100);

@@ -78,12 +78,12 @@ TRIANGLE = [(k, (8 / np.pi ** 2) * ((-1) ** ((k - 1) // 2)) / k ** 2) for k in r
 
 def bandpass_noise(n, lo, hi, rnd):
     x = rnd.normal(0, 1, n)
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(n, 1.0 / RATE)
     mask = ((f >= lo) & (f <= hi)).astype(np.float64)
     # soft edges
     mask = np.convolve(mask, np.hanning(31) / np.hanning(31).sum(), mode="same")
-    y = np.fft.irfft(spec * mask, n)
+    y = np.fft.irfft(spectrum * mask, n)
     return y / (np.abs(y).max() + 1e-9)
 
 
@@ -345,8 +345,6 @@ def fx_whoosh(rnd, up=True, dur=0.4, thud=False):
     n = int(dur * RATE)
     t = np.arange(n) / RATE
     x = rnd.normal(0, 1, n)
-    spec = np.fft.rfft(x)
-    f = np.fft.rfftfreq(n, 1.0 / RATE)
     out = np.zeros(n)
     # sweep a band through time with short overlapping windows
     hop = 512
@@ -359,7 +357,6 @@ def fx_whoosh(rnd, up=True, dur=0.4, thud=False):
         ff = np.fft.rfftfreq(hop * 2, 1.0 / RATE)
         s *= np.exp(-((ff - centre) / (centre * 0.45)) ** 2)
         out[i:i + hop * 2] += np.fft.irfft(s, hop * 2) * win
-    del spec, f
     out /= np.abs(out).max() + 1e-9
     shape = np.sin(np.pi * np.clip(t / dur, 0, 1)) ** 1.5
     out = out * shape * 0.55
