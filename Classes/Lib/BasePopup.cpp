@@ -68,14 +68,16 @@ void BasePopup::Show() {
 
 void BasePopup::Hide() {
     background->runAction(Sequence::create({EaseExponentialIn::create(ScaleTo::create(kOpenSeconds, 0)),
-                                            CallFunc::create([this] {
-                                                showing = false;
-                                                backdrop->setVisible(false);
-                                                setVisible(false);
-                                                background->setVisible(false);
-                                                if (popListener) popListener->onPopupClose(this);
-                                                removeTouchListener();
-                                            })}));
+                                            CallFunc::create([this] { finishHiding(); })}));
+}
+
+void BasePopup::finishHiding() {
+    showing = false;
+    backdrop->setVisible(false);
+    setVisible(false);
+    background->setVisible(false);
+    if (popListener) popListener->onPopupClose(this);
+    removeTouchListener();
 }
 
 void BasePopup::registerTouchListener() {

@@ -63,6 +63,8 @@ public:
     bool hasTouchListener() const { return touchListener != nullptr; }
 
 protected:
+    // The end of every close animation: hidden with its backdrop, the owner told, touches let go.
+    void finishHiding();
     // Every button of a dialog reports to Google Analytics and Flurry alike.
     static void trackButton(const char* category, const char* action, const char* label);
     // A button of a normal and a pressed sprite frame; null when the normal frame is missing.

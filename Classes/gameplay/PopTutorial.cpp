@@ -84,11 +84,5 @@ void PopTutorial::Show() {
 void PopTutorial::Hide() {
     Size win = Director::getInstance()->getVisibleSize();
     background->runAction(Sequence::create({EaseExponentialIn::create(MoveTo::create(kSlideSeconds, {-win.width / 2, win.height / 2})),
-                                            CallFunc::create([this] {
-                                                showing = false;
-                                                backdrop->setVisible(false);
-                                                setVisible(false);
-                                                background->setVisible(false);
-                                                if (popListener) popListener->onPopupClose(this);
-                                            })}));
+                                            CallFunc::create([this] { finishHiding(); })}));
 }

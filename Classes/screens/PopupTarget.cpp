@@ -107,12 +107,5 @@ void PopupTarget::Hide() {
     const float bh = backgroundSize.height;
     background->runAction(Sequence::create(
         {EaseElasticInOut::create(MoveTo::create(kDropSeconds, {win.width / 2, -bh}), kElasticPeriod),
-         CallFunc::create([this] {
-             showing = false;
-             backdrop->setVisible(false);
-             setVisible(false);
-             background->setVisible(false);
-             if (popListener) popListener->onPopupClose(this);
-             removeTouchListener();
-         })}));
+         CallFunc::create([this] { finishHiding(); })}));
 }
