@@ -85,7 +85,8 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
     }
     if (application.start) application.start(options);
     // A driven run (bot, replay) lasts until its driver says so unless --frames is given.
-    long frames = options.frames >= 0 ? options.frames : (application.beforeFrame ? LONG_MAX : kHeadlessDefaultFrames);
+    const bool driven = application.isDriven && application.isDriven();
+    long frames = options.frames >= 0 ? options.frames : (driven ? LONG_MAX : kHeadlessDefaultFrames);
     for (long i = 0; i < frames; ++i) {
         if (application.beforeFrame && !application.beforeFrame()) break;
         director->stepFrame();
@@ -259,10 +260,9 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = float(double(now - last) / ticksPerSecond);
         last = now;
-        if (application.beforeFrame) {
-            if (!application.beforeFrame()) break;
-            dt = kHeadlessFrameSeconds;  // a driven run keeps the fixed frame time it was made with
-        }
+        if (application.beforeFrame && !application.beforeFrame()) break;
+        // A driven run keeps the fixed frame time its recordings are played back with.
+        if (application.isDriven && application.isDriven()) dt = kHeadlessFrameSeconds;
         director->mainLoop(std::min(dt, kLongestFrameSeconds));
         engine::AudioEngine::update();
         ++framesRun;

@@ -44,9 +44,11 @@ struct HostApplication {
     std::function<void(const HostOptions&)> start;
     std::function<void()> enterBackground;
     std::function<void()> enterForeground;
-    // Runs before every frame (bots, replays); returning false ends the run. With it, a
-    // headless run without --frames lasts until it says so.
+    // Runs before every frame; returning false ends the run.
     std::function<bool()> beforeFrame;
+    // True for a run driven frame by frame (a bot, a recording, a replay): it uses the fixed
+    // frame time in a window too, and headless without --frames it lasts until it ends itself.
+    std::function<bool()> isDriven;
     // Runs once when the run ends, before the engine is reset; returns the exit code.
     std::function<int()> finish;
 };

@@ -170,6 +170,10 @@ HostApplication makeGameApplication() {
         if (state.player) return state.player->feed();
         return true;
     };
+    application.isDriven = [] {
+        const HostOptions& options = currentHostOptions();
+        return !options.autoplay.empty() || !options.replay.empty() || !options.record.empty();
+    };
     application.finish = [] {
         GameRun& state = run();
         const HostOptions& options = currentHostOptions();
