@@ -1,0 +1,105 @@
+// [Game][Desktop] the left mouse button in a real (offscreen) window links and pops a chain.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "DesktopHost.h"
+#include "GameApplication.h"
+#include "GameManager.h"
+#include "LevelManager.h"
+#include "bot/Autoplay.h"
+#include "bot/ChainPlanner.h"
+#include "bot/Replay.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "gameplay/GameplayLayer.h"
+
+namespace bq::test {
+namespace {
+
+// Window pixels of a point of the game (origin bottom-left, y up; pixels from the top).
+SDL_Point pixelsOf(engine::Vec2 p) {
+    engine::Director* director = engine::Director::getInstance();
+    float scale = director->getFrameScale();
+    return {static_cast<int>(p.x * scale), static_cast<int>((director->getVisibleSize().height - p.y) * scale)};
+}
+
+void pushMouse(Uint32 type, SDL_Point at) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = at.x;
+        event.motion.y = at.y;
+        event.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = at.x;
+        event.button.y = at.y;
+    }
+    SDL_PushEvent(&event);
+}
+
+TEST(WindowPlay, TheMouseLinksAndPopsAChainInTheWindow) {
+    // SDL's dummy video driver gives the host a window without a display (and, unlike the
+    // offscreen one, loads no graphics driver whose allocations outlive the run).
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    std::string keepDriver = savedDriver ? savedDriver : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    char pattern[] = "/tmp/bq-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string data = pattern;
+    // Recorded, so the window runs on the fixed frame time whatever this machine's speed.
+    std::vector<std::string> args = {"bramblequox", "--level", "1", "--size", "384x512", "--frames", "700",
+                                     "--data-dir", data, "--resources", BQ_RESOURCES_DIR, "--record", data + "/run.rec"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+
+    bq::desktop::HostApplication game = bq::desktop::makeGameApplication();
+    auto gameFrame = game.beforeFrame;
+    int frame = 0;
+    std::vector<Pet*> chain;
+    size_t next = 0;
+    int movesBefore = -1, movesAfter = -1, scoreAfter = -1;
+    game.beforeFrame = [&] {
+        ++frame;
+        GameplayLayer* board = AutoplayBot::findPlayField();
+        if (frame == 420 && board) {  // the pets have dropped and settled
+            PlannedMove move = ChainPlanner().plan(*board);
+            if (!move.isBombTap) chain = move.pets;
+            movesBefore = LevelManager::getInstance()->getCurrentData().movesLeft;
+            if (!chain.empty()) pushMouse(SDL_MOUSEBUTTONDOWN, pixelsOf(chain[0]->getPosition()));
+            next = 1;
+        } else if (frame > 420 && next <= chain.size() && !chain.empty()) {
+            if (next < chain.size()) pushMouse(SDL_MOUSEMOTION, pixelsOf(chain[next]->getPosition()));
+            else pushMouse(SDL_MOUSEBUTTONUP, pixelsOf(chain.back()->getPosition()));
+            ++next;
+        } else if (frame == 690) {
+            movesAfter = LevelManager::getInstance()->getCurrentData().movesLeft;
+            scoreAfter = LevelManager::getInstance()->getCurrentData().score;
+        }
+        return gameFrame();
+    };
+    int code = bq::desktop::runHost(static_cast<int>(argv.size()), argv.data(), game);
+    if (savedDriver) setenv("SDL_VIDEODRIVER", keepDriver.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(code, 0);
+    ASSERT_GE(chain.size(), 3u) << "the planner found a chain on the settled board";
+    EXPECT_EQ(movesAfter, movesBefore - 1);
+    EXPECT_GE(scoreAfter, 60);
+    // The recording holds the touches exactly as the window delivered them.
+    auto recording = Replay::load(data + "/run.rec");
+    ASSERT_TRUE(recording);
+    ASSERT_GE(recording->events.size(), chain.size() + 1);
+    EXPECT_EQ(recording->events.front().input.kind, engine::Director::InputRecord::BEGAN);
+
+    LevelManager::resetForTests();
+    GameManager::resetForTests();
+    engine::AutoreleasePool::getInstance().clear();
+    std::filesystem::remove_all(data);
+}
+
+} // namespace
+} // namespace bq::test
