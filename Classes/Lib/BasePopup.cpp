@@ -52,6 +52,7 @@ bool BasePopup::init() {
 }
 
 void BasePopup::Show() {
+    closing = false;
     NativeUtils::showAd();
     showing = true;
     registerTouchListener();
@@ -67,12 +68,14 @@ void BasePopup::Show() {
 }
 
 void BasePopup::Hide() {
+    closing = true;
     background->runAction(Sequence::create({EaseExponentialIn::create(ScaleTo::create(kOpenSeconds, 0)),
                                             CallFunc::create([this] { finishHiding(); })}));
 }
 
 void BasePopup::finishHiding() {
     showing = false;
+    closing = false;
     backdrop->setVisible(false);
     setVisible(false);
     background->setVisible(false);

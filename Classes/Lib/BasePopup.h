@@ -53,6 +53,8 @@ public:
     virtual void todoAfterShow() {}
 
     bool isShow() const { return showing; }
+    // Between Hide and the end of the close animation: the dialog's buttons no longer act.
+    bool isClosing() const { return closing; }
     // Replaces any listener left from an earlier Show with a new swallowing one.
     void registerTouchListener();
     void removeTouchListener();
@@ -72,6 +74,7 @@ protected:
                                               engine::MenuItem::Callback callback = nullptr);
 
     bool showing = false;
+    bool closing = false;
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
     engine::LayerColor* backdrop = nullptr;
     engine::Sprite* background = nullptr;

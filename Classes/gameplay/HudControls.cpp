@@ -70,11 +70,12 @@ bool HudLayer::onTouchBegan(Touch* touch, Event*) {
         Vec2 d = p - icon->getPosition();
         if (std::fabs(d.x) < kPickUpReach && std::fabs(d.y) < kPickUpReach) {
             GameManager::getInstance()->playEffect("sounds/move_to_bomb.mp3");
-            // An icon still flying back from an earlier drop follows the finger from here.
-            icon->stopAllActions();
             draggedItem = icon;
         }
     }
+    // The icon taken, if still flying back from an earlier drop, follows the finger from here;
+    // the other keeps flying home.
+    if (draggedItem) draggedItem->stopAllActions();
     return true;
 }
 
@@ -140,10 +141,13 @@ void HudLayer::onPopupOpen(Node*) {
 }
 
 void HudLayer::onPopupClose(Node*) {
+    isShowTut = false;
+    // The hint's slide-out may end after the pause button or the end of the level stopped
+    // everything: then nothing is resumed behind the pause or out-of-moves popup.
+    if (isPaused) return;
     resume();
     if (listener) listener->onResume();
     if (menu) menu->setEnabled(true);
-    isShowTut = false;
 }
 
 void HudLayer::showTarget() {

@@ -47,6 +47,8 @@ bool PopupLose::init() {
 void PopupLose::todoAfterShow() { NativeUtils::showFullScreenAd(); }
 
 void PopupLose::onSelected(Node* sender) {
+    // A second tap while the dialog closes (paying twice, say) does nothing.
+    if (isClosing()) return;
     LevelManager* levels = LevelManager::getInstance();
     const std::string& name = sender->getName();
     if (name == "replayitem") {

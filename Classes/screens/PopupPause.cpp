@@ -63,6 +63,8 @@ bool PopupPause::init() {
 }
 
 void PopupPause::onSelected(Node* sender) {
+    // A second tap while the dialog closes (paying twice, say) does nothing.
+    if (isClosing()) return;
     LevelManager* levels = LevelManager::getInstance();
     GameManager* game = GameManager::getInstance();
     const std::string& name = sender->getName();

@@ -74,6 +74,8 @@ void PopupSaveMe::Hide() {
 }
 
 void PopupSaveMe::onSelected(Node* sender) {
+    // A second tap while the dialog closes (paying twice, say) does nothing.
+    if (isClosing()) return;
     LevelManager* levels = LevelManager::getInstance();
     const int coins = levels->getSaveData().currcoin;
     const std::string& name = sender->getName();

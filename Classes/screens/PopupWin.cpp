@@ -131,10 +131,17 @@ void PopupWin::onParticle(Node* star) {
 }
 
 void PopupWin::onSelected(Node* sender) {
+    // A second tap while the dialog closes (paying twice, say) does nothing.
+    if (isClosing()) return;
     LevelManager* levels = LevelManager::getInstance();
     GameManager* game = GameManager::getInstance();
     const int current = levels->getCurrMapId();
-    switch (sender->getTag()) {
+    const int tag = sender->getTag();
+    if (tag != kMenuTag && tag != kReplayTag && tag != kNextTag) return;
+    // Each button records the finished level and leaves it: one of them acts, once. (Should the
+    // scene change fail, a second NEXT would otherwise record and unlock level after level.)
+    menu->setEnabled(false);
+    switch (tag) {
     case kMenuTag:
         trackButton(kCategory, "goBackToLevel", "BackToLevel");
         levels->saveScore(true, false);

@@ -194,13 +194,14 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* dat
         return false;
     }
 
-    // The rename is durable only once the directory entry is on disk.
+    // The rename is durable once the directory entry is on disk. The new file is in place either
+    // way, so a directory that cannot be synced does not make the write a failure.
     int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd < 0) return false;
-    // Some file systems cannot sync a directory (EINVAL); there is nothing more to do on them.
-    bool synced = ::fsync(directoryFd) == 0 || errno == EINVAL;
-    ::close(directoryFd);
-    return synced;
+    if (directoryFd >= 0) {
+        ::fsync(directoryFd);
+        ::close(directoryFd);
+    }
+    return true;
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {

@@ -281,6 +281,40 @@ TEST_F(HudControls, HintSlidesInWithoutPausingAndATouchOnTheBoardClosesIt) {
     EXPECT_TRUE(hud()->getMenu()->isEnabled());
 }
 
+TEST_F(HudControls, AHintClosingBehindThePausePopupResumesNothing) {
+    playLevel(level(0, 1, 20), 0);
+    CountingEventHud spy(layer);
+    hud()->setListener(&spy);
+    hud()->showTutorial(kTutLink);
+    stepFor(1.05f);
+    tapAt({700, 900});                 // dismisses the hint: its bubble slides out for 1 s
+    step(10);
+    tapNode(pauseButton());            // paused while the bubble is still leaving
+    ASSERT_EQ(spy.pauses, 1);
+    stepFor(1.2f);
+    EXPECT_FALSE(hud()->getIsShowTut());
+    EXPECT_EQ(spy.resumes, 0) << "the board stays paused behind the pause popup";
+    EXPECT_TRUE(isPausedNode(hud()));
+    EXPECT_TRUE(layer->getIsInputLocked());
+}
+
+TEST_F(HudControls, PickingUpOneBoosterLeavesTheOtherFlyingHome) {
+    startLevelWithBoosters(level(0, 1, 20), 3, {true, true, false, false});
+    stepFor(4.4f);  // past the target popup
+    startTicking();
+    engine::Node* bomb = hud()->getChildByTag(50);
+    engine::Node* magic = hud()->getChildByTag(51);
+    ASSERT_TRUE(bomb && magic);
+    // Booster 0, flying home from a drop that was not used, passes over slot 1 just as
+    // booster 1 is picked up there (booster 1 wins when both are under the finger).
+    bomb->setPosition(magic->getPosition() + engine::Vec2(10, 10));
+    bomb->runAction(engine::MoveTo::create(1, hud()->getPosByTag(50)));
+    touchDown(magic->getPositionX(), magic->getPositionY());
+    touchUp(magic->getPositionX(), magic->getPositionY());
+    stepFor(1.2f);
+    EXPECT_EQ(bomb->getPosition(), hud()->getPosByTag(50));
+}
+
 TEST_F(HudControls, HintsAreRefusedFromTheFourthLevelOn) {
     playLevel(level(0, 1, 20), 3);
     hud()->showTutorial(kTutLink);

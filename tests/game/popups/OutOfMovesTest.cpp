@@ -92,6 +92,23 @@ TEST_F(OutOfMoves, PlayOnAndSkipLevelCostCoinsOrOpenTheShop) {
     }
 }
 
+TEST_F(OutOfMoves, ASecondTapWhileThePopupClosesChargesNothingMore) {
+    for (const char* second : {"playon", "skiplevel", "close"}) {
+        SCOPED_TRACE(testing::Message() << "playon, then " << second);
+        playLevel(level(0, 1, 20));
+        setCoins(5000);
+        runOutOfMoves();
+        posted.clear();
+        tapNode(button("playon"));
+        step(6);  // the dialog is still almost full size
+        tapNode(button(second));
+        stepFor(1);
+        EXPECT_EQ(coins(), 3500);
+        EXPECT_EQ(posted, (std::vector<std::string>{"saveme_playon"}));
+        EXPECT_EQ(levels->getCurrentData().movesLeft, 9);
+    }
+}
+
 TEST_F(OutOfMoves, PlayOnAddsNineMovesOrSetsTheClockToFifteenSeconds) {
     struct Case {
         int timetype;
