@@ -128,5 +128,15 @@ TEST_F(LeavingTheLevel, NextOnTheLastLevelShowsTheMapWithThatLevel) {
     EXPECT_TRUE(levels->getIsShowPopItem());
 }
 
+TEST_F(LeavingTheLevel, TheWinPopupActsOnceEvenWhenTheMapCannotOpen) {
+    playLevel(level(0, 1, 20, 0), 4);
+    hud()->showGameWinPoup();
+    stepFor(2.5f);
+    engine::Node* next = popup<PopupWin>(kWinTag)->getMenu()->getChildByTag(3);
+    for (int tap = 0; tap < 3; ++tap) tapNode(next);  // no level map: the win popup stays up
+    EXPECT_EQ(levels->getCurrMapId(), 5);
+    EXPECT_EQ(levels->getSaveData().playableid, 5) << "one level unlocked, not one a tap";
+}
+
 } // namespace
 } // namespace bq::test
