@@ -141,7 +141,7 @@ public:
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     // False when there is no display to open a window on.
-    bool open(const HostOptions& options) {
+    bool open(const HostOptions& options, const std::string& title) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted_ = true;
         // SDL falls back to its invisible drivers when there is no display; only a run that asks
@@ -155,7 +155,7 @@ public:
         }
         int width = 0, height = 0;
         fitWindow(options, width, height);
-        window_ = SDL_CreateWindow("Bramblequox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         return window_ != nullptr;
     }
@@ -331,7 +331,7 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
 
     if (!options.headless) {
         Window window;
-        if (window.open(options)) return runWindow(options, application, window);
+        if (window.open(options, application.windowTitle)) return runWindow(options, application, window);
         std::fprintf(stderr, "bramblequox: no display to open a window on (%s); running headless\n", SDL_GetError());
     }
     return runHeadless(options, application);

@@ -41,6 +41,7 @@ std::string defaultResourcesDir(const char* argv0);
 // What the host runs. `start` builds the first scene once the director, files and renderer are
 // ready (the game's AppDelegate); the others follow the window being hidden and shown again.
 struct HostApplication {
+    std::string windowTitle = "Bramblequox";
     std::function<void(const HostOptions&)> start;
     std::function<void()> enterBackground;
     std::function<void()> enterForeground;

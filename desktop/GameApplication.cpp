@@ -94,6 +94,7 @@ bool autoplayFrame(const HostOptions& options) {
 
 HostApplication makeGameApplication() {
     HostApplication application;
+    application.windowTitle = AppDelegate::kWindowTitle;
     application.start = [](const HostOptions& options) {
         GameRun& state = run();
         state.app = std::make_unique<AppDelegate>();
