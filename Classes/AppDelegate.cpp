@@ -83,5 +83,7 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     engine::AudioEngine::resumeAll();
+    // Resuming everything also resumes music the player had switched off: pause it again.
+    if (!LevelManager::getInstance()->getIsMusic()) GameManager::getInstance()->setBackgroundPlaying(true);
     if (GameManager::getInstance()->isSignedIn) LevelManager::getInstance()->checkFulFillExchange();
 }

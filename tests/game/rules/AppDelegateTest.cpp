@@ -124,6 +124,21 @@ TEST_F(AppDelegateTest, ProgressSurvivesARelaunch) {
     EXPECT_EQ(record.lastplay, 4);
 }
 
+TEST_F(AppDelegateTest, MusicSwitchedOffStaysSilentAfterTheAppComesBack) {
+    ASSERT_TRUE(launch());
+    GameManager* game = GameManager::getInstance();
+    LevelManager::getInstance()->setIsMusic(true);
+    game->playBackground(kMusicMenus);
+    int music = game->getBackgroundAudioId();
+    game->switchMusic(false);
+    ASSERT_EQ(engine::AudioEngine::getState(music), engine::AudioState::PAUSED);
+    app.applicationDidEnterBackground();
+    app.applicationWillEnterForeground();
+    EXPECT_EQ(engine::AudioEngine::getState(music), engine::AudioState::PAUSED);
+    game->switchMusic(true);
+    EXPECT_EQ(engine::AudioEngine::getState(music), engine::AudioState::PLAYING);
+}
+
 TEST_F(AppDelegateTest, BackgroundPausesEverythingAndForegroundResumes) {
     ASSERT_TRUE(launch());
     RecordingCloud cloud;
