@@ -79,8 +79,10 @@ void AutoplayBot::finish(bool won, bool timedOut) {
     result_.timedOut = timedOut;
     result_.score = current.score;
     result_.stars = won ? levels->getCurrStar() : 0;
-    result_.movesLeft = current.movesLeft;
-    result_.timeLeft = current.timeLeft;
+    if (!targetReached_) {
+        result_.movesLeft = current.movesLeft;
+        result_.timeLeft = current.timeLeft;
+    }
     result_.frames = frame_;
 }
 
@@ -129,6 +131,12 @@ void AutoplayBot::think() {
     if (!board || !board->getHud()) return;
     HudLayer* hud = board->getHud();
     LevelManager* levels = LevelManager::getInstance();
+    if (!targetReached_ && levels->IsGameWin()) {
+        targetReached_ = true;
+        strCurrentData current = levels->getCurrentData();
+        result_.movesLeft = current.movesLeft;
+        result_.timeLeft = current.timeLeft;
+    }
 
     if (fingerDown_ && !route_.empty()) {
         continueMove();

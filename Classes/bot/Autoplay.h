@@ -20,6 +20,8 @@ struct AutoplayResult {
     bool won = false;
     int score = 0;
     int stars = 0;
+    // Moves or seconds left when the target was reached (before the bonus turns them into
+    // bombs), or at the end of a lost run.
     int movesLeft = 0;
     int timeLeft = 0;
     int continues = 0;      // PLAY ON bought
@@ -69,6 +71,7 @@ private:
     uint64_t closedAt_ = 0;
     bool fingerDown_ = false;
     bool paused_ = false;
+    bool targetReached_ = false;
     int chainsMade_ = 0;
     // The finger's way through the current move: points and the pet each one aims at.
     struct Waypoint { engine::Vec2 point; Pet* pet; };

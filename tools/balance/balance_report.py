@@ -121,7 +121,7 @@ def main():
             part = rows[c:c + 20]
             f.write(f"| {c // 20 + 1} | {sum(r['win'] for r in part) / len(part):.0%} | "
                     f"{sum(r['stars'] for r in part) / len(part):.2f} |\n")
-        f.write("\n| level | runs | win rate | mean stars | left when won | PLAY ON a run |\n|---|---|---|---|---|---|\n")
+        f.write("\n| level | runs | win rate | mean stars | left when the target was reached (won runs) | PLAY ON a run |\n|---|---|---|---|---|---|\n")
         for r in rows:
             f.write(f"| {r['level']} | {r['runs']} | {r['win']:.0%} | {r['stars']:.2f} | "
                     f"{r['left']:.1f} {'moves' if r['limit'] == 'moves left' else 's'} | {r['continues']:.2f} |\n")
