@@ -69,7 +69,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     for (const char* file : kArmatureFiles) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
 
     // 9. Levels and progress, then the sound switches from the settings store.
-    LevelManager::getInstance()->loadSoundSwitches();
+    LevelManager* levels = LevelManager::getInstance();
+    levels->loadMaps();
+    levels->loadDataUser();
+    levels->loadSoundSwitches();
 
     // 10. The main menu.
     registerGameScenes();
