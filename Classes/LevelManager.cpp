@@ -138,7 +138,8 @@ void LevelManager::countUpPet(int petColor) {
 }
 
 void LevelManager::countUpTime() {
-    timeLeft -= currentMap.totalstep / 10;
+    // A level shorter than ten seconds has a tenth of 0 s: a second a step, so the bonus ends.
+    timeLeft -= std::max(1, currentMap.totalstep / 10);
     if (timeLeft < 0) timeLeft = 0;
 }
 

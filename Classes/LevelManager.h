@@ -62,6 +62,7 @@ public:
     void countUpStep() { movesLeft -= 1; }
     void addStep(int n) { movesLeft += n; }
     void setPlayTime(int t) { timeLeft = t < 0 ? 0 : t; }
+    // A bonus step of a time-limited level: a tenth of its time (at least a second) is used.
     void countUpTime();
     // A coin collected in play: in memory only, saved with the next save.
     void countUpCoin() { saveData.currcoin += 1; }
