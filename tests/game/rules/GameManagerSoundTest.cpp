@@ -13,7 +13,7 @@ protected:
         auto backend = std::make_unique<engine::NullAudioBackend>();
         audio = backend.get();
         engine::AudioEngine::setBackend(std::move(backend));
-        levels = LevelManager::getInstance();
+        levels = startLevels();
         game = GameManager::getInstance();
     }
     void TearDown() override {

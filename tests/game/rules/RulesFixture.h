@@ -53,10 +53,18 @@ protected:
         GameManager::clearSceneFactories();
     }
 
+    // The loading step of start-up: the level table, then the save of the data directory.
+    static LevelManager* startLevels() {
+        LevelManager* levels = LevelManager::getInstance();
+        levels->loadMaps();
+        levels->loadDataUser();
+        return levels;
+    }
+
     // A new process over the same data directory.
     LevelManager* restart() {
         resetManagers();
-        return LevelManager::getInstance();
+        return startLevels();
     }
 
     std::string savePath() const { return dataDir + "/userdata.dat"; }

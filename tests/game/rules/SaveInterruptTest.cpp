@@ -27,6 +27,8 @@ TEST(SaveInterrupt, DISABLED_SaveLoop) {
     engine::FileUtils::getInstance()->setWritablePath(dir);
     engine::FileUtils::getInstance()->setResourceRoot(std::string(BQ_FIXTURES_DIR) + "/levels");
     LevelManager* levels = LevelManager::getInstance();
+    levels->loadMaps();
+    levels->loadDataUser();
     levels->addCoin(1);
     std::ofstream(dir + "/ready") << "ready\n";
     for (;;) levels->addCoin(1);
