@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "screens/PopupSelectItem.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/Label.h"
 #include "engine/SdlRenderer.h"
 #include "screens/PopupCoinShop.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DesktopPlatform.h"
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "platform/IAPInventory.h"
