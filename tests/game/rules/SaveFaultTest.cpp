@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "engine/FileUtils.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {
