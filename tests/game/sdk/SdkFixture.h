@@ -13,6 +13,7 @@
 #include "engine/HttpClient.h"
 #include "sdk/AccountEndpoint.h"
 #include "sdk/VemloxSdk.h"
+#include "sdk/WWW.h"
 #include "support/EngineFixture.h"
 #include "support/LocalHttpServer.h"
 
@@ -95,6 +96,8 @@ protected:
         sdk = VemloxSDK::VemloxSdk::GetInstance();
     }
     void TearDown() override {
+        // Replies still on their way would be dropped with the director's queue.
+        EXPECT_TRUE(stepUntil([] { return VemloxSDK::WWW::getRequestsInFlight() == 0; }));
         VemloxSDK::VemloxSdk::resetForTests();
         VemloxSDK::setAccountEndpoint(savedEndpoint);
         http->setTotalTimeoutSeconds(savedTimeout);
