@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 #include "GameManager.h"
 #include "GameScenes.h"
 #include "LevelManager.h"

@@ -1,7 +1,7 @@
 // Music and sound effects through the audio engine, and the two sound switches.
 #include "engine/AudioEngine.h"
 #include "engine/Settings.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

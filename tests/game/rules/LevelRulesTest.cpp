@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/Settings.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

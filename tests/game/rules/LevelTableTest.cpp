@@ -1,5 +1,5 @@
 // The level table read from "maps.plist" and the level installed by playLevel.
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

@@ -2,7 +2,7 @@
 // damaged files and the upload after each save.
 #include <filesystem>
 
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <tinyxml2.h>
 
 #include "engine/Settings.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

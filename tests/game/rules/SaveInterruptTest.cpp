@@ -11,7 +11,7 @@
 
 #include "LevelManager.h"
 #include "engine/FileUtils.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "EffectsFixture.h"
+#include "support/EffectsFixture.h"
 #include "engine/Armature.h"
 #include "engine/FileUtils.h"
 #include "engine/ParticleSystem.h"

@@ -2,7 +2,7 @@
 // the popup manager's names.
 #include "Lib/BasePopup.h"
 #include "Lib/PopupManager.h"
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Layer.h"
 

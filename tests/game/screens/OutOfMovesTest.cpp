@@ -2,7 +2,7 @@
 // play field, the coin shop when the coins fall short, and close leading to the lose popup.
 #include <cstddef>
 
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/SpriteFrameCache.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <set>
 
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/Armature.h"
 #include "engine/Label.h"
 #include "engine/SpriteFrameCache.h"

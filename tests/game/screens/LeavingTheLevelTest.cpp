@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 
 namespace bq::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "EffectsFixture.h"
+#include "support/EffectsFixture.h"
 #include "engine/Actions.h"
 #include "engine/Animation.h"
 #include "engine/Sprite.h"

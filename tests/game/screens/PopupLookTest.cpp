@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/SdlRenderer.h"
 
 namespace bq::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EffectsFixture.h"
+#include "support/EffectsFixture.h"
 #include "engine/Armature.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"

@@ -14,7 +14,7 @@
 #include "engine/JniBridge.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
-#include "engine/platform/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 #include "platform/FacebookAgent.h"
 #include "platform/FlurryAgent.h"
 #include "platform/FlurryHelper.h"

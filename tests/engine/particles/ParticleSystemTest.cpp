@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "EffectsFixture.h"
+#include "support/EffectsFixture.h"
 #include "engine/FileUtils.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"

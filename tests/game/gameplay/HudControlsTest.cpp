@@ -1,6 +1,6 @@
 // [Game][Popups] the HUD's controls: pause and its popup, the sound switches, shuffle, booster
 // drag, the hint bubble, and the order of the popups on the HUD.
-#include "PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/Scheduler.h"

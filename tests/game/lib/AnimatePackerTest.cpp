@@ -18,8 +18,8 @@ protected:
         files = engine::FileUtils::getInstance();
         savedRoot = files->getResourceRoot();
         savedSearchPaths = files->getSearchPaths();
-        // The definition file and its sheet live beside these tests.
-        files->setResourceRoot(std::string(BQ_FIXTURES_DIR) + "/../game/rules/fixtures");
+        // The definition file and its sheet: a resource root of their own among the fixtures.
+        files->setResourceRoot(std::string(BQ_FIXTURES_DIR) + "/packer");
         files->setSearchPaths({"anims"});
         AnimatePacker::resetForTests();
         packer = AnimatePacker::getInstance();
