@@ -10,7 +10,7 @@
 #include "LevelManager.h"
 #include "engine/Label.h"
 #include "engine/Settings.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 #include "game/sdk/SdkFixture.h"
 #include "support/PlatformRecorder.h"
 
