@@ -145,25 +145,36 @@ TEST_F(OutOfMoves, PlayOnAddsNineMovesOrSetsTheClockToFifteenSeconds) {
 }
 
 TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoosters) {
-    const int index = 9;
-    playLevel(level(0, 1, 20, 100), index);
-    engine::Scene* gameplay = director->getRunningScene();
-    levels->countUpScore(450);
-    setCoins(2000);
-    runOutOfMoves();
-    tapNode(button("skiplevel"));
-    strSaveData save = levels->getSaveData();
-    EXPECT_EQ(save.highscore[index], 450);
-    EXPECT_EQ(save.star[index], 0);
-    EXPECT_EQ(save.currcoin, 250);
-    EXPECT_EQ(levels->getCurrMapId(), index + 1);
-    EXPECT_EQ(levels->getTempLevel(), index + 1);
-    EXPECT_TRUE(levels->getIsShowPopItem());
-    EXPECT_TRUE(levels->advanceMarker);
-    // The level map does not exist yet: the switch is refused and the level stays on screen.
-    stepFor(0.6f);
-    EXPECT_EQ(director->getRunningScene(), gameplay);
-    EXPECT_FALSE(saveMe()->isShow());
+    const int last = levels->getLevelCount() - 1;
+    ASSERT_GT(last, 9);
+    struct Case {
+        const char* what;
+        int index, next;
+        bool advanceMarker;
+    };
+    // On the last level there is no next one: the map shows that level again, as NEXT does.
+    for (const Case& c : {Case{"level 10", 9, 10, true}, Case{"the last level", last, last, false}}) {
+        SCOPED_TRACE(c.what);
+        levels->advanceMarker = false;
+        playLevel(level(0, 1, 20, 100), c.index);
+        engine::Scene* gameplay = director->getRunningScene();
+        levels->countUpScore(450);
+        setCoins(2000);
+        runOutOfMoves();
+        tapNode(button("skiplevel"));
+        strSaveData save = levels->getSaveData();
+        EXPECT_EQ(save.highscore[c.index], 450);
+        EXPECT_EQ(save.star[c.index], 0);
+        EXPECT_EQ(save.currcoin, 250);
+        EXPECT_EQ(levels->getCurrMapId(), c.next);
+        EXPECT_EQ(levels->getTempLevel(), c.next);
+        EXPECT_TRUE(levels->getIsShowPopItem());
+        EXPECT_EQ(levels->advanceMarker, c.advanceMarker);
+        // The level map does not exist yet: the switch is refused and the level stays on screen.
+        stepFor(0.6f);
+        EXPECT_EQ(director->getRunningScene(), gameplay);
+        EXPECT_FALSE(saveMe()->isShow());
+    }
 }
 
 TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBuying) {
