@@ -92,13 +92,36 @@ std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std:
     http.set_keep_alive_timeout(1);
     // Headers and body leave in separate writes; without this each reply waits for a delayed ACK.
     http.set_tcp_nodelay(true);
-    http.Post(std::string(kApiPrefix) + "(.*)", [service](const httplib::Request& request, httplib::Response& response) {
+    // The body is read here rather than by the library, which caps urlencoded forms at 8 KiB
+    // (a saved game is larger); the service's own limit applies instead.
+    const size_t maxBody = options.settings.maxBodyBytes;
+    http.Post(std::string(kApiPrefix) + "(.*)", [service, maxBody](const httplib::Request& request,
+                                                                   httplib::Response& response,
+                                                                   const httplib::ContentReader& reader) {
+        std::string body;
+        bool tooLarge = false;
+        bool complete = reader([&](const char* data, size_t length) {
+            if (body.size() + length > maxBody) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        if (tooLarge || response.status == 413) {
+            answer(response, faultReply(413, codes::kBadRequest, "the request is too large"));
+            return;
+        }
+        if (!complete) {
+            answer(response, faultReply(400, codes::kBadRequest, "the request's body cannot be read"));
+            return;
+        }
         const std::string type = request.get_header_value("Content-Type");
         if (type.rfind("application/x-www-form-urlencoded", 0) != 0) {
             answer(response, faultReply(415, codes::kBadRequest, "the body must be an application/x-www-form-urlencoded form"));
             return;
         }
-        answer(response, service->handle(request.matches[1].str(), request.body));
+        answer(response, service->handle(request.matches[1].str(), body));
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (!response.body.empty()) return;
