@@ -56,7 +56,7 @@ Reply AccountService::signIn(Call& call) {
 
     std::optional<Account> account = store_.accountByName(userName);
     // An unknown name costs as much as a wrong password, and counts against the name alike.
-    bool matches = passwordMatches(account ? account->passwordHash : decoyHash_, password) && account;
+    bool matches = passwordMatches(account ? account->passwordHash : decoyHash(), password) && account;
     if (!matches) {
         lockedUntil = store_.recordFailedSignIn(userName, at, settings_.signInFailuresAllowed,
                                                 settings_.failureWindowSeconds, settings_.lockSeconds);

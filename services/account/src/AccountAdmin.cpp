@@ -1,6 +1,7 @@
 #include "account/AccountAdmin.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "AccountStore.h"
 #include "Replies.h"
@@ -35,8 +36,14 @@ std::unique_ptr<AccountAdmin> AccountAdmin::open(const std::string& dir, const s
         error = "libsodium cannot start";
         return nullptr;
     }
+    const std::string location = databaseLocation(dir, database);
+    // Operator commands work on a service made by init; they never create a database of their own.
+    if (database.empty() && !std::filesystem::exists(location)) {
+        error = "there is no service in " + dir + " (make one with bq-account init)";
+        return nullptr;
+    }
     try {
-        std::unique_ptr<AccountAdmin> admin(new AccountAdmin(openDatabase(databaseLocation(dir, database), 1)));
+        std::unique_ptr<AccountAdmin> admin(new AccountAdmin(openDatabase(location, 1)));
         admin->store_->createSchema();
         return admin;
     } catch (const std::exception& fault) {

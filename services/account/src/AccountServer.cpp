@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -52,7 +53,8 @@ std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std:
     const int threads = options.settings.threads > 0 ? options.settings.threads : 1;
 
     try {
-        running->database = openDatabase(databaseLocation(options.dir, options.database), threads);
+        running->database = openDatabase(databaseLocation(options.dir, options.database),
+                                          std::clamp(options.settings.databaseConnections, 1, threads));
         running->store = std::make_unique<AccountStore>(*running->database);
         running->store->createSchema();
         running->store->deleteExpiredSessions(

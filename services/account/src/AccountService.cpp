@@ -33,7 +33,6 @@ AccountService::AccountService(AccountStore& store, ServiceSettings settings)
     cost_ = PasswordCost::interactive();
     if (settings_.passwordOperations > 0) cost_.operations = settings_.passwordOperations;
     if (settings_.passwordMemoryBytes > 0) cost_.memoryBytes = settings_.passwordMemoryBytes;
-    decoyHash_ = hashPassword(newSessionId());
     actions_ = {
         {"account/register", {&AccountService::registerAccount, false}},
         {"account/login-password", {&AccountService::signIn, false}},
@@ -61,6 +60,11 @@ std::string AccountService::hashPassword(const std::string& password) {
 bool AccountService::passwordMatches(const std::string& hash, const std::string& password) {
     HashSlot slot(hashing_);
     return account::passwordMatches(hash, password);
+}
+
+const std::string& AccountService::decoyHash() {
+    std::call_once(decoyMade_, [this] { decoyHash_ = hashPassword(newSessionId()); });
+    return decoyHash_;
 }
 
 std::int64_t AccountService::now() const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
@@ -75,7 +76,11 @@ private:
     bool passwordMatches(const std::string& hash, const std::string& password);
 
     std::counting_semaphore<1024> hashing_; // bounds the memory that hashes take at once
-    std::string decoyHash_; // verified against when the name is unknown, so timing tells nothing
+    // Verified against when the name is unknown, so timing tells nothing; made on first need,
+    // so that starting the service costs no hash.
+    const std::string& decoyHash();
+    std::once_flag decoyMade_;
+    std::string decoyHash_;
     std::map<std::string, ActionInfo> actions_;
 };
 

@@ -23,6 +23,8 @@ struct ServiceSettings {
     std::size_t maxBodyBytes = 1 << 20;
     // Connections served at once (an idle kept-alive connection holds one for a few seconds).
     int threads = 64;
+    // Connections to a PostgreSQL database (SQLite uses one); statements are short.
+    int databaseConnections = 8;
     // Password hashes computed at once, each taking its memory (0: one per processor).
     int hashesAtOnce = 0;
     // Seconds since the epoch; the system clock when empty.
