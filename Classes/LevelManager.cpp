@@ -33,9 +33,8 @@ bool LevelManager::init() {
     isEffect = true;
     isNewLevelUnlocked = false;
     std::fill(std::begin(itemSelecteds), std::end(itemSelecteds), false);
-    loadMaps();
     resetCurrentData();
-    loadDataUser();
+    saveData = freshSaveData();
     return true;
 }
 
@@ -99,6 +98,16 @@ void LevelManager::playLevel(int index) {
     setMapData(levelTable[index]);
     resetCurrentData();
     saveDataUser();
+}
+
+void LevelManager::startLevelFromScreen(int index, LeftLevel left) {
+    if (left != LeftLevel::NotRecorded) saveScore(false, left == LeftLevel::Skipped);
+    const int last = std::max(levelCount, 1) - 1;
+    const int next = std::clamp(index, 0, last);
+    advanceMarker = next > currMapId;
+    setIsShowPopItem(true);
+    setTempLevel(next);
+    playLevel(next);
 }
 
 void LevelManager::resetCurrentData() {

@@ -9,7 +9,9 @@
 
 namespace engine { class Node; }
 
-// Points per physics metre in every conversion between the screen and the world.
+// Design points (not pixels, despite the name the game has always used) per physics metre, in
+// every conversion between the screen and the world. The pets' sizes, speeds and the whole
+// balance are tuned to this scale: changing it changes how the game plays.
 constexpr float kPixelsPerMetre = 32.0f;
 
 enum ePetColor {
@@ -67,7 +69,8 @@ public:
     virtual void onReOrder() = 0;
 };
 
-// What the end-of-level popups ask of the play field.
+// The play field's end-of-level operations. The popups do not call them: they leave the level
+// through LevelManager::startLevelFromScreen, the same rule onRetry and onSkipLevel follow.
 class EventGameOver {
 public:
     virtual ~EventGameOver() = default;
