@@ -6,6 +6,8 @@
 #include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/SelectLevelLayer.h"
+#include "screens/SelectLevelScene.h"
 
 namespace bq::test {
 namespace {
@@ -79,13 +81,22 @@ TEST_F(OutOfMoves, PlayOnAndSkipLevelCostCoinsOrOpenTheShop) {
         EXPECT_EQ(posted, (std::vector<std::string>{c.notification}));
         EXPECT_EQ(coins(), c.paid ? 0 : c.coins);
         EXPECT_EQ(intAt(readSaveFile(), offsetof(strSaveData, currcoin)), c.paid ? 0 : c.coins) << "stored at once";
+        // A skipped level leaves for the level map at once, which reports itself on entry.
+        const bool skipped = c.notification == std::string("saveme_skip");
         if (c.paid) {
             EXPECT_EQ(platform->events, (std::vector<AnalyticsEvent>{c.event}));
-            EXPECT_EQ(platform->flurry, (std::vector<std::string>{c.event.action}));
+            std::vector<std::string> flurry{c.event.action};
+            if (skipped) flurry.emplace_back("SelectLevelScreen");
+            EXPECT_EQ(platform->flurry, flurry);
             EXPECT_EQ(platform->advertCount("hideAd"), 1);
         } else {
             EXPECT_TRUE(platform->events.empty());
             EXPECT_TRUE(platform->flurry.empty());
+        }
+        if (skipped) {
+            step();
+            EXPECT_NE(dynamic_cast<SelectLevelScene*>(director->getRunningScene()), nullptr);
+            continue;
         }
         stepFor(0.6f);
         EXPECT_EQ(saveMe()->isShow(), !c.paid);
@@ -159,11 +170,18 @@ TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoos
     EXPECT_EQ(levels->getCurrMapId(), index + 1);
     EXPECT_EQ(levels->getTempLevel(), index + 1);
     EXPECT_TRUE(levels->getIsShowPopItem());
-    EXPECT_TRUE(levels->advanceMarker);
-    // The level map does not exist yet: the switch is refused and the level stays on screen.
-    stepFor(0.6f);
-    EXPECT_EQ(director->getRunningScene(), gameplay);
-    EXPECT_FALSE(saveMe()->isShow());
+    // The level map replaces the level; its marker walks from the skipped level to the next.
+    step();
+    auto* map = dynamic_cast<SelectLevelScene*>(director->getRunningScene());
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(map, gameplay);
+    EXPECT_FALSE(levels->advanceMarker) << "the map has taken the walk";
+    SelectLevelLayer* mapLayer = map->getLayer();
+    EXPECT_EQ(mapLayer->getMarker()->getNumberOfRunningActions(), 1u);
+    stepFor(1.1f);
+    const engine::Vec2 expected = mapLayer->itemForTag(index + 1)->getPosition() + engine::Vec2(0, 200);
+    EXPECT_NEAR(mapLayer->getMarker()->getPositionX(), expected.x, 0.01f);
+    EXPECT_NEAR(mapLayer->getMarker()->getPositionY(), expected.y, 0.01f);
 }
 
 TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBuying) {
