@@ -9,8 +9,8 @@
 #include "engine/AudioEngine.h"
 #include "engine/Settings.h"
 #include "engine/SpriteFrameCache.h"
-#include "game/rules/RulesFixture.h"
 #include "screens/MenuScene.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../popups/PopupsFixture.h"
+#include "support/PopupsFixture.h"
 #include "engine/NotificationCenter.h"
 #include "screens/MenuLayer.h"
 #include "screens/MenuScene.h"
