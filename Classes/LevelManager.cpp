@@ -100,6 +100,16 @@ void LevelManager::playLevel(int index) {
     saveDataUser();
 }
 
+void LevelManager::startLevelFromScreen(int index, LeftLevel left) {
+    if (left != LeftLevel::NotRecorded) saveScore(false, left == LeftLevel::Skipped);
+    const int last = std::max(levelCount, 1) - 1;
+    const int next = std::clamp(index, 0, last);
+    advanceMarker = next > currMapId;
+    setIsShowPopItem(true);
+    setTempLevel(next);
+    playLevel(next);
+}
+
 void LevelManager::resetCurrentData() {
     score = 0;
     std::fill(std::begin(colourCount), std::end(colourCount), 0);

@@ -45,6 +45,14 @@ public:
     // --- the run -------------------------------------------------------------------------------
     // Starts level `index` (kept within 0..99): counters reset. No scene change. Writes the save.
     void playLevel(int index);
+    // How the level being left counts before the next one is started from a screen.
+    enum class LeftLevel { NotRecorded, Won, Skipped };
+    // Starts level `index` for the level map to open next, as every screen that leaves a level
+    // does: records the level being left as `left` says (best score, and stars unless skipped),
+    // keeps `index` on the table (past the last level the last one is started again), lets the map
+    // walk its marker when that is a later level and open the booster choice for it, then starts
+    // it (counters reset, progress saved). No scene change: the caller shows the level map.
+    void startLevelFromScreen(int index, LeftLevel left = LeftLevel::NotRecorded);
     void resetCurrentData();
     strCurrentData getCurrentData() const;
 

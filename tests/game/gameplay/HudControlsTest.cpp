@@ -203,10 +203,10 @@ TEST_F(HudControls, BoosterIsPickedUpOnlyWithUsesLeftAndWithinThirtyPoints) {
         startTicking();
         for (int i = 0; i < c.usesSpent; ++i) levels->useItem(0);
         step();
-        engine::Node* icon = hud()->getChildByTag(50);
+        engine::Node* icon = hud()->getChildByTag(kBoosterIconTagBase);
         ASSERT_NE(icon, nullptr);
         if (c.usesSpent == 2) {
-            EXPECT_EQ(dynamic_cast<engine::Label*>(hud()->getChildByTag(60))->getString(), "x0");
+            EXPECT_EQ(dynamic_cast<engine::Label*>(hud()->getChildByTag(kBoosterUsesTagBase))->getString(), "x0");
         }
         engine::Vec2 slot = icon->getPosition();
         audio->clearHistory();
@@ -230,7 +230,7 @@ TEST_F(HudControls, ABoosterDroppedOnAPetIsUsedAndOneDroppedElsewhereFliesBack) 
         hud()->setListener(&spy);
         if (onPet) placePet(700, 1200, kPetColorDog);
         step();
-        engine::Node* icon = hud()->getChildByTag(51);
+        engine::Node* icon = hud()->getChildByTag(kBoosterIconTagBase + 1);
         engine::Vec2 slot = icon->getPosition();
         touchDown(slot.x, slot.y);
         touchMove(700, 1200);
@@ -302,8 +302,8 @@ TEST_F(HudControls, PickingUpOneBoosterLeavesTheOtherFlyingHome) {
     startLevelWithBoosters(level(0, 1, 20), 3, {true, true, false, false});
     stepFor(4.4f);  // past the target popup
     startTicking();
-    engine::Node* bomb = hud()->getChildByTag(50);
-    engine::Node* magic = hud()->getChildByTag(51);
+    engine::Node* bomb = hud()->getChildByTag(kBoosterIconTagBase);
+    engine::Node* magic = hud()->getChildByTag(kBoosterIconTagBase + 1);
     ASSERT_TRUE(bomb && magic);
     // Booster 0, flying home from a drop that was not used, passes over slot 1 just as
     // booster 1 is picked up there (booster 1 wins when both are under the finger).

@@ -156,32 +156,43 @@ TEST_F(OutOfMoves, PlayOnAddsNineMovesOrSetsTheClockToFifteenSeconds) {
 }
 
 TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoosters) {
-    const int index = 9;
-    playLevel(level(0, 1, 20, 100), index);
-    engine::Scene* gameplay = director->getRunningScene();
-    levels->countUpScore(450);
-    setCoins(2000);
-    runOutOfMoves();
-    tapNode(button("skiplevel"));
-    strSaveData save = levels->getSaveData();
-    EXPECT_EQ(save.highscore[index], 450);
-    EXPECT_EQ(save.star[index], 0);
-    EXPECT_EQ(save.currcoin, 250);
-    EXPECT_EQ(levels->getCurrMapId(), index + 1);
-    EXPECT_EQ(levels->getTempLevel(), index + 1);
-    EXPECT_TRUE(levels->getIsShowPopItem());
-    // The level map replaces the level; its marker walks from the skipped level to the next.
-    step();
-    auto* map = dynamic_cast<SelectLevelScene*>(director->getRunningScene());
-    ASSERT_NE(map, nullptr);
-    EXPECT_NE(map, gameplay);
-    EXPECT_FALSE(levels->advanceMarker) << "the map has taken the walk";
-    SelectLevelLayer* mapLayer = map->getLayer();
-    EXPECT_EQ(mapLayer->getMarker()->getNumberOfRunningActions(), 1u);
-    stepFor(1.1f);
-    const engine::Vec2 expected = mapLayer->itemForTag(index + 1)->getPosition() + engine::Vec2(0, 200);
-    EXPECT_NEAR(mapLayer->getMarker()->getPositionX(), expected.x, 0.01f);
-    EXPECT_NEAR(mapLayer->getMarker()->getPositionY(), expected.y, 0.01f);
+    const int last = levels->getLevelCount() - 1;
+    ASSERT_GT(last, 9);
+    struct Case {
+        const char* what;
+        int index, next;
+        bool walks;  // the map walks its marker from the skipped level to the next
+    };
+    // On the last level there is no next one: the map shows that level again, as NEXT does.
+    for (const Case& c : {Case{"level 10", 9, 10, true}, Case{"the last level", last, last, false}}) {
+        SCOPED_TRACE(c.what);
+        levels->advanceMarker = false;
+        playLevel(level(0, 1, 20, 100), c.index);
+        engine::Scene* gameplay = director->getRunningScene();
+        levels->countUpScore(450);
+        setCoins(2000);
+        runOutOfMoves();
+        tapNode(button("skiplevel"));
+        strSaveData save = levels->getSaveData();
+        EXPECT_EQ(save.highscore[c.index], 450);
+        EXPECT_EQ(save.star[c.index], 0);
+        EXPECT_EQ(save.currcoin, 250);
+        EXPECT_EQ(levels->getCurrMapId(), c.next);
+        EXPECT_EQ(levels->getTempLevel(), c.next);
+        EXPECT_TRUE(levels->getIsShowPopItem());
+        // The level map replaces the level and takes the walk (a one-shot) at once.
+        step();
+        auto* map = dynamic_cast<SelectLevelScene*>(director->getRunningScene());
+        ASSERT_NE(map, nullptr);
+        EXPECT_NE(map, gameplay);
+        EXPECT_FALSE(levels->advanceMarker);
+        SelectLevelLayer* mapLayer = map->getLayer();
+        EXPECT_EQ(mapLayer->getMarker()->getNumberOfRunningActions(), c.walks ? 1u : 0u);
+        stepFor(1.1f);
+        const engine::Vec2 expected = mapLayer->itemForTag(c.next)->getPosition() + engine::Vec2(0, 200);
+        EXPECT_NEAR(mapLayer->getMarker()->getPositionX(), expected.x, 0.01f);
+        EXPECT_NEAR(mapLayer->getMarker()->getPositionY(), expected.y, 0.01f);
+    }
 }
 
 TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBuying) {
