@@ -8,6 +8,8 @@
 #include "engine/Menu.h"
 #include "platform/NativeUtils.h"
 #include "screens/BackKey.h"
+#include "screens/PopupCoinShop.h"
+#include "screens/PopupSelectItem.h"
 #include "screens/SelectLevelLayer.h"
 
 namespace {
@@ -55,8 +57,8 @@ bool SelectLevelScene::init() {
 }
 
 void SelectLevelScene::addPopups() {
-    // The booster popup (selectItemPopup) and the coin shop (coinShopPopup) are created here, in
-    // that order, each added as a child of the scene.
+    if ((selectItemPopup = PopupSelectItem::create())) addChild(selectItemPopup);
+    if ((coinShopPopup = PopupCoinShop::create())) addChild(coinShopPopup);
 }
 
 void SelectLevelScene::showShop(engine::Ref*) {

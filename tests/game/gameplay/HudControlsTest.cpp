@@ -1,6 +1,7 @@
 // [Game][Popups] the HUD's controls: pause and its popup, the sound switches, shuffle, booster
 // drag, the hint bubble, and the order of the popups on the HUD.
 #include "support/PopupsFixture.h"
+#include "screens/PopupCoinShop.h"
 #include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/Scheduler.h"
@@ -20,9 +21,10 @@ TEST_F(HudControls, PopupsSitOnTheHudInTheirOrderWithTheirTagsAndZ) {
         int tag;
         int z;
     };
-    // Creation order: pause, lose, out of moves, target, hint; later children of equal z draw above.
-    const Expected order[] = {{kLoseTag, 10000}, {kSaveMeTag, 10000}, {kTargetTag, 10000}, {kTutorialTag, 10000},
-                              {kPauseTag, 899999}};
+    // Creation order: pause, lose, out of moves, target, hint, coin shop; later children of equal
+    // z draw above.
+    const Expected order[] = {{kLoseTag, 10000},     {kSaveMeTag, 10000}, {kTargetTag, 10000},
+                              {kTutorialTag, 10000}, {kShopTag, 10000},   {kPauseTag, 899999}};
     std::vector<int> drawn;
     for (engine::Node* child : hud()->getChildren())
         if (dynamic_cast<BasePopup*>(child)) drawn.push_back(child->getTag());
@@ -34,7 +36,7 @@ TEST_F(HudControls, PopupsSitOnTheHudInTheirOrderWithTheirTagsAndZ) {
     EXPECT_NE(popup<PopupPause>(kPauseTag), nullptr);
     EXPECT_NE(popup<PopTutorial>(kTutorialTag), nullptr);
     EXPECT_EQ(hud()->getChildByTag(kWinTag), nullptr) << "built only when the level is won";
-    EXPECT_EQ(hud()->getChildByTag(kShopTag), nullptr) << "no coin shop yet";
+    EXPECT_NE(popup<PopupCoinShop>(kShopTag), nullptr);
 
     hud()->showGameWinPoup();
     EXPECT_EQ(hud()->getChildren().back()->getTag(), kPauseTag);

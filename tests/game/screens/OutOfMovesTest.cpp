@@ -6,6 +6,9 @@
 #include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/SpriteFrameCache.h"
+#include "platform/IAPInventory.h"
+#include "platform/NativeCallbacks.h"
+#include "screens/PopupCoinShop.h"
 #include "screens/SelectLevelLayer.h"
 #include "screens/SelectLevelScene.h"
 
@@ -25,17 +28,6 @@ protected:
             if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite && wanted && sprite->isFrameDisplayed(wanted))
                 return true;
         return false;
-    }
-};
-
-// A stand-in for the coin shop, which comes later: any dialog with the shop's tag opens on "show_shop".
-class ShopStandIn : public BasePopup {
-public:
-    using BasePopup::init;
-    bool init() override {
-        if (!BasePopup::init("box_shopcoin.png")) return false;
-        setPopCloseType(kCloseControlsOnly);
-        return true;
     }
 };
 
@@ -90,8 +82,9 @@ TEST_F(OutOfMoves, PlayOnAndSkipLevelCostCoinsOrOpenTheShop) {
             EXPECT_EQ(platform->flurry, flurry);
             EXPECT_EQ(platform->advertCount("hideAd"), 1);
         } else {
-            EXPECT_TRUE(platform->events.empty());
-            EXPECT_TRUE(platform->flurry.empty());
+            // Only the coin shop, opening above, reports itself.
+            EXPECT_EQ(platform->events, (std::vector<AnalyticsEvent>{{"UX_Shop", "ShopShowed", "ShopShow", 1}}));
+            EXPECT_EQ(platform->flurry, (std::vector<std::string>{"ShopShowed"}));
         }
         if (skipped) {
             step();
@@ -197,9 +190,8 @@ TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoos
 
 TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBuying) {
     playLevel(level(0, 1, 20));
-    auto* shop = engine::createAndInit<ShopStandIn>();
+    auto* shop = popup<PopupCoinShop>(kShopTag);
     ASSERT_NE(shop, nullptr);
-    hud()->addChild(shop, 10000, kShopTag);
     setCoins(1499);
     runOutOfMoves();
     tapNode(button("playon"));
@@ -207,12 +199,17 @@ TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBu
     stepFor(0.6f);
     tapNode(button("playon"));  // the shop lies above and takes the touch
     EXPECT_EQ(postedCount("show_shop"), 1);
-    levels->addCoin(1);  // bought
-    shop->Hide();
+    // The smallest package, bought: the store approves it.
+    tapNode(shop->getMenu()->getChildByTag(0));
+    NativeCallbacks::nativePurchaseItem(IAPInventory::coinPackageIds()[0], true);
+    step();  // the reply arrives on the main thread at the next frame
+    EXPECT_EQ(coins(), 1999);
+    tapNode(shop->getMenu()->getChildByName("itemclose"));
     stepFor(0.6f);
+    EXPECT_FALSE(shop->isShow());
     tapNode(button("playon"));
     EXPECT_EQ(postedCount("saveme_playon"), 1);
-    EXPECT_EQ(coins(), 0);
+    EXPECT_EQ(coins(), 499);
     EXPECT_EQ(levels->getCurrentData().movesLeft, 9);
 }
 
