@@ -111,6 +111,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         if (application.beforeFrame && !application.beforeFrame()) break;
         director->stepFrame();
         engine::AudioEngine::update();
+        if (director->isEndRequested()) break;
     }
     int code = application.finish ? application.finish() : 0;
     if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
@@ -286,7 +287,7 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
         director->mainLoop(std::min(dt, kLongestFrameSeconds));
         engine::AudioEngine::update();
         ++framesRun;
-        bool lastFrame = options.frames >= 0 && framesRun >= options.frames;
+        bool lastFrame = (options.frames >= 0 && framesRun >= options.frames) || director->isEndRequested();
         if (screenshotRequested) {
             screenshotRequested = false;
             writeScreenshot(sdl, timestampedScreenshotPath(options));

@@ -138,11 +138,12 @@ HostApplication makeGameApplication() {
             state.player = std::make_unique<ReplayPlayer>(*state.replay);
             return;
         }
-        int level = options.level;
-        if (level == 0 && !engine::Director::getInstance()->getRunningScene()) {
-            // The title screen and the level map come later: start the furthest open level.
-            level = LevelManager::getInstance()->getSaveData().playableid + 1;
-            std::printf("bramblequox: no title screen yet; starting level %d\n", level);
+        // Without --level the game stays on the title screen the start-up opened.
+        const int level = options.level;
+        if (level == 0 && !options.record.empty()) {
+            std::fprintf(stderr, "bramblequox: --record records one level: give it --level N\n");
+            state.exitCode = 2;
+            return;
         }
         if (level > 0) {
             if (level > 100) {

@@ -66,6 +66,9 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
+    // Asks the host to end the game once the current frame is done (the back key on the title).
+    void end() { endRequested_ = true; }
+    bool isEndRequested() const { return endRequested_; }
     float getDeltaTime() const { return deltaTime_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
     // Seconds of frame time since start.
@@ -131,6 +134,7 @@ private:
     double elapsedTime_ = 0;
     uint64_t totalFrames_ = 0;
     bool animating_ = true;
+    bool endRequested_ = false;
     bool drawingEnabled_ = true;
     std::function<void()> afterDraw_;
     std::function<void(uint64_t, const InputRecord&)> inputObserver_;

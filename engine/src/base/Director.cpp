@@ -81,6 +81,7 @@ void Director::applyPendingScene() {
 }
 
 void Director::reset() {
+    endRequested_ = false;
     eventDispatcher_->cancelAllTouches();
     nextScene_.reset();
     if (runningScene_) {
