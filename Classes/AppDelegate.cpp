@@ -11,6 +11,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
+#include "sdk/VemloxSdk.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // 4. No frame statistics are drawn by this engine; 60 frames a second.
     director->setAnimationInterval(1.0f / 60);
 
-    // 5. The account client is switched to the live service here once it is part of the game.
+    // 5. The account client talks to the live service (whatever address the host configured).
+    VemloxSDK::VemloxSdk::GetInstance()->setUseLiveServer(true);
 
     // 6. Shared sprite sheets.
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
@@ -67,7 +69,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     for (const char* file : kArmatureFiles) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
 
     // 9. Levels and progress, then the sound switches from the settings store.
-    LevelManager::getInstance()->loadSoundSwitches();
+    LevelManager* levels = LevelManager::getInstance();
+    levels->loadMaps();
+    levels->loadDataUser();
+    levels->loadSoundSwitches();
 
     // 10. The main menu.
     registerGameScenes();

@@ -33,9 +33,8 @@ bool LevelManager::init() {
     isEffect = true;
     isNewLevelUnlocked = false;
     std::fill(std::begin(itemSelecteds), std::end(itemSelecteds), false);
-    loadMaps();
     resetCurrentData();
-    loadDataUser();
+    saveData = freshSaveData();
     return true;
 }
 

@@ -24,8 +24,11 @@ public:
     virtual void checkFulFillExchange() = 0;
 };
 
+// Nothing here touches the disk until start-up asks: getInstance() builds an empty table and a
+// fresh game in memory; loadMaps() and loadDataUser() are the explicit loading steps.
 class LevelManager : public Singleton<LevelManager> {
 public:
+    // In memory only: no level table, a fresh game not yet written anywhere.
     bool init() override;
 
     // --- level table ---------------------------------------------------------------------------
@@ -40,7 +43,7 @@ public:
     int getLevelCount() const { return levelCount; }
 
     // --- the run -------------------------------------------------------------------------------
-    // Starts level `index` (kept within 0..99): counters reset, progress saved. No scene change.
+    // Starts level `index` (kept within 0..99): counters reset. No scene change. Writes the save.
     void playLevel(int index);
     void resetCurrentData();
     strCurrentData getCurrentData() const;
@@ -54,7 +57,7 @@ public:
     void countUpTime();
     // A coin collected in play: in memory only, saved with the next save.
     void countUpCoin() { saveData.currcoin += 1; }
-    // Adds (or with n < 0 spends) coins and saves.
+    // Adds (or with n < 0 spends) coins. Writes the save.
     void addCoin(int n);
     void countUpPower();
     void resetPower();
@@ -85,7 +88,7 @@ public:
     const int* getCurrItems() const { return currItems; }
     void useItem(int index);
     void resetItemSelected();
-    // Unlocks booster `index` for good and saves.
+    // Unlocks booster `index` for good. Writes the save.
     void activeItem(int index);
 
     // --- sound switches ------------------------------------------------------------------------
@@ -100,17 +103,22 @@ public:
     // --- saved progress ------------------------------------------------------------------------
     // Reads the save file; a fresh game (created and saved) when there is none.
     void loadDataUser();
+    // Resets to a fresh game; writes the save.
     void createDataUser();
-    // Writes the save file atomically, then uploads the progress while signed in.
+    // Writes the save: the file atomically, then the upload of the progress while signed in.
     void saveDataUser();
     strSaveData getSaveData() const { return saveData; }
     std::string getSaveFilePath() const;
-    // Records the finished current level (best score, stars unless skipped); saves when `save`.
+    // Records the finished current level (best score, stars unless skipped). Writes the save when
+    // `save`.
     void saveScore(bool save, bool skip);
 
-    // The save document (XML, root "savedata"). Clears the fresh flag once progress differs.
-    std::string getSaveDataToString();
-    // Merges a downloaded save document: an empty text resets to a fresh game and saves; a
+    // The save document (XML, root "savedata") of the record as it is; changes nothing.
+    std::string getSaveDataToString() const;
+    // Clears the fresh flag for good once the progress differs from a fresh game's; the upload
+    // does this before building the document it sends.
+    void updateFreshFlag();
+    // Merges a downloaded save document: an empty text resets to a fresh game and writes the save; a
     // document that does not parse changes nothing; otherwise the downloaded record replaces
     // the local one when it belongs to another account or has reached further.
     void LoadDataFromString(const std::string& text);

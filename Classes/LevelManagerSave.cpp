@@ -136,10 +136,13 @@ void LevelManager::saveScore(bool save, bool skip) {
 
 // --- the save document -------------------------------------------------------------------------
 
-std::string LevelManager::getSaveDataToString() {
+void LevelManager::updateFreshFlag() {
     if (saveData.currcoin != kFreshCoins || saveData.lastplay != 0 || saveData.playableid != 0) {
         saveData.isfresh = false;
     }
+}
+
+std::string LevelManager::getSaveDataToString() const {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLElement* root = document.NewElement("savedata");
     document.InsertEndChild(root);
@@ -242,6 +245,7 @@ void LevelManager::LoadDataFromString(const std::string& text) {
 
 void LevelManager::uploadProgress() {
     if (!GameManager::getInstance()->isSignedIn || !progressCloud) return;
+    updateFreshFlag();
     progressCloud->uploadProgress(getSaveDataToString());
 }
 

@@ -9,7 +9,9 @@
 
 namespace engine { class Node; }
 
-// Points per physics metre in every conversion between the screen and the world.
+// Design points (not pixels, despite the name the game has always used) per physics metre, in
+// every conversion between the screen and the world. The pets' sizes, speeds and the whole
+// balance are tuned to this scale: changing it changes how the game plays.
 constexpr float kPixelsPerMetre = 32.0f;
 
 enum ePetColor {

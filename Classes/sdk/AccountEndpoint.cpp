@@ -9,6 +9,10 @@
 #define BQ_ACCOUNT_DEV_URL "https://accounts-dev.bramblequox.example/api/1/"
 #endif
 
+#ifndef BQ_ACCOUNT_GAME_ID
+#define BQ_ACCOUNT_GAME_ID "3f6b9c2e-7a41-4d58-9e0b-5c2d8a17f4e3"
+#endif
+
 namespace VemloxSDK {
 
 namespace {
@@ -22,6 +26,7 @@ AccountEndpoint defaultAccountEndpoint() {
     AccountEndpoint endpoint;
     endpoint.liveBaseUrl = BQ_ACCOUNT_LIVE_URL;
     endpoint.devBaseUrl = BQ_ACCOUNT_DEV_URL;
+    endpoint.gameId = BQ_ACCOUNT_GAME_ID;
     return endpoint;
 }
 

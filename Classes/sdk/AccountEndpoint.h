@@ -12,6 +12,7 @@ struct AccountEndpoint {
     std::string devBaseUrl;   // likewise, for the development service
     std::string caFile;       // PEM file the client trusts; empty: the system's store
     bool offline = false;     // no service at all: requests fail with the transport error
+    std::string gameId;       // this game's identifier at the service (36 characters)
 };
 
 // The build's defaults until a host says otherwise.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "../game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 #include "GameManager.h"
 #include "GameScenes.h"
 #include "LevelManager.h"
@@ -31,7 +31,7 @@ protected:
         audio = new engine::NullAudioBackend();
         engine::AudioEngine::setBackend(std::unique_ptr<engine::AudioBackend>(audio));
         registerGameScenes();
-        levels = LevelManager::getInstance();
+        levels = startLevels();
         levels->setIsMusic(true);
         levels->setIsEffect(true);
         srand48(0);

@@ -73,7 +73,7 @@ public:
     int getMaxLength() const { return maxLength_; }
 
     // Not owned; null for none.
-    void setDelegate(EditBoxDelegate* delegate) { delegate_ = delegate; }
+    virtual void setDelegate(EditBoxDelegate* delegate) { delegate_ = delegate; }
     EditBoxDelegate* getDelegate() const { return delegate_; }
 
     // Focus: begins editing (ending it on any other field first).

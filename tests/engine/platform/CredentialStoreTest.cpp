@@ -10,7 +10,7 @@
 #include "engine/CredentialStore.h"
 #include "engine/FileUtils.h"
 #include "engine/PropertyList.h"
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 using namespace engine;
 using bq::test::fileMode;

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "engine/FileUtils.h"
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 using namespace engine;
 using bq::test::directoryEntries;

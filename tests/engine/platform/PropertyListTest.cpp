@@ -8,7 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/PropertyList.h"
 #include "engine/SaxParser.h"
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 using namespace engine;
 

@@ -6,7 +6,7 @@
 #include "engine/FileUtils.h"
 #include "engine/PropertyList.h"
 #include "engine/Settings.h"
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 using namespace engine;
 using bq::test::readTextFile;

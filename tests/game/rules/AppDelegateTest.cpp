@@ -9,7 +9,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Settings.h"
 #include "engine/SpriteFrameCache.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

@@ -1,7 +1,7 @@
 // Music and sound effects through the audio engine, and the two sound switches.
 #include "engine/AudioEngine.h"
 #include "engine/Settings.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {
@@ -13,7 +13,7 @@ protected:
         auto backend = std::make_unique<engine::NullAudioBackend>();
         audio = backend.get();
         engine::AudioEngine::setBackend(std::move(backend));
-        levels = LevelManager::getInstance();
+        levels = startLevels();
         game = GameManager::getInstance();
     }
     void TearDown() override {

@@ -1,6 +1,6 @@
 // Scene switching by number.
 #include "engine/Scene.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {

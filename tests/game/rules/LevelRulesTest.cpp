@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/Settings.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {
@@ -41,7 +41,7 @@ TEST_F(LevelRulesTest, StarsByScore) {
         {7, 0, 0},     {7, 4000, 0},  {7, 4001, 1}, {7, 5000, 1}, {7, 5999, 1},
         {7, 6000, 2},  {7, 6999, 2},  {7, 7000, 3}, {7, 9000, 3}, {7, -20000, 0},
     };
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     for (const Case& c : cases) {
         levels->playLevel(c.level);  // level 8 of the fixture needs 5000
         levels->countUpScore(c.score);
@@ -94,7 +94,7 @@ TEST_F(LevelRulesTest, CountersAndEndOfLevel) {
         {"score one short of the target", scoreLevel(10, 1, 100),
          [](LevelManager* l) { l->countUpScore(99); }, 10, 10, 99, {0, 0, 0}, false, false},
     };
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     for (const Case& c : cases) {
         levels->setMapData(c.map);
         levels->resetCurrentData();
@@ -110,7 +110,7 @@ TEST_F(LevelRulesTest, CountersAndEndOfLevel) {
 }
 
 TEST_F(LevelRulesTest, OtherTargetKindsCountAsWon) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     strMapData map = scoreLevel(10, 1, 1000000);
     map.maptype = 2;
     levels->setMapData(map);
@@ -118,7 +118,7 @@ TEST_F(LevelRulesTest, OtherTargetKindsCountAsWon) {
 }
 
 TEST_F(LevelRulesTest, PowerMeterFillsAtTheSixtyFirstCount) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->playLevel(0);
     struct Step { int count; int percent; };
     int done = 0;
@@ -141,7 +141,7 @@ TEST_F(LevelRulesTest, PowerMeterFillsAtTheSixtyFirstCount) {
 }
 
 TEST_F(LevelRulesTest, PlayLevelStartsANewRun) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->playLevel(1);
     for (int i = 0; i < 61; ++i) levels->countUpPower();
     levels->countUpScore(500);
@@ -160,7 +160,7 @@ TEST_F(LevelRulesTest, PlayLevelStartsANewRun) {
 }
 
 TEST_F(LevelRulesTest, BoostersOfTheRun) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->playLevel(0);
     const bool chosen[4] = {true, false, true, false};
     levels->setItemSelecteds(chosen);
@@ -187,7 +187,7 @@ TEST_F(LevelRulesTest, BoostersOfTheRun) {
 }
 
 TEST_F(LevelRulesTest, UnlockingABoosterIsSaved) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->activeItem(2);
     levels->activeItem(4);  // no such booster
     levels->activeItem(-1);
@@ -229,7 +229,7 @@ TEST_F(LevelRulesTest, TotalStarsWithOnlyTheFirstLevelOpenIsZero) {
 }
 
 TEST_F(LevelRulesTest, PlayLevelOpensLevelsBeyondTheHighestOnly) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->playLevel(0);
     EXPECT_FALSE(levels->getIsNewLevelUnlocked());
     levels->playLevel(3);
@@ -247,7 +247,7 @@ TEST_F(LevelRulesTest, PlayLevelOpensLevelsBeyondTheHighestOnly) {
 }
 
 TEST_F(LevelRulesTest, CoinsCollectedInPlayWaitForTheNextSave) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->countUpCoin();
     levels->countUpCoin();
     EXPECT_EQ(levels->getSaveData().currcoin, 1002);
@@ -258,7 +258,7 @@ TEST_F(LevelRulesTest, CoinsCollectedInPlayWaitForTheNextSave) {
 }
 
 TEST_F(LevelRulesTest, SoundSwitches) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     // Until the start-up reads the store, both are on.
     EXPECT_TRUE(levels->getIsMusic());
     EXPECT_TRUE(levels->getIsEffect());

@@ -1,5 +1,5 @@
 // The level table read from "maps.plist" and the level installed by playLevel.
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {
@@ -7,7 +7,7 @@ namespace {
 using LevelTableTest = RulesFixture;
 
 TEST_F(LevelTableTest, IntegerAndStringElementsReadTheSame) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     strMapData first = levels->getLevelData(0);   // integer elements
     strMapData second = levels->getLevelData(1);  // string elements
     EXPECT_EQ(first.id, 1);
@@ -41,7 +41,7 @@ TEST_F(LevelTableTest, IntegerAndStringElementsReadTheSame) {
 }
 
 TEST_F(LevelTableTest, SizeAboveTheTableIsCutTo100) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     EXPECT_EQ(levels->getLevelCount(), 100);
     strMapData last = levels->getLevelData(99);
     EXPECT_EQ(last.id, 100);
@@ -52,7 +52,7 @@ TEST_F(LevelTableTest, SizeAboveTheTableIsCutTo100) {
 }
 
 TEST_F(LevelTableTest, LevelWithoutDictionaryReadsAsZeros) {
-    strMapData absent = LevelManager::getInstance()->getLevelData(4);
+    strMapData absent = startLevels()->getLevelData(4);
     EXPECT_EQ(absent.id, 5);
     EXPECT_EQ(absent.totalstep, 0);
     EXPECT_EQ(absent.neededscore, 0);
@@ -62,7 +62,7 @@ TEST_F(LevelTableTest, LevelWithoutDictionaryReadsAsZeros) {
 TEST_F(LevelTableTest, MissingFileGivesAnEmptyTable) {
     resetManagers();
     useResources(dataDir);  // no maps.plist there
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     EXPECT_EQ(levels->getLevelCount(), 0);
     EXPECT_EQ(levels->getLevelData(0).id, 0);
     levels->playLevel(3);
@@ -71,7 +71,7 @@ TEST_F(LevelTableTest, MissingFileGivesAnEmptyTable) {
 }
 
 TEST_F(LevelTableTest, PlayLevelInstallsTheLevelAndItsLimits) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->playLevel(1);
     strMapData current = levels->getMapData();
     EXPECT_EQ(current.id, 2);

@@ -2,7 +2,7 @@
 // damaged files and the upload after each save.
 #include <filesystem>
 
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {
@@ -11,7 +11,13 @@ using SaveDataTest = RulesFixture;
 
 TEST_F(SaveDataTest, FirstLaunchWritesAFreshGame) {
     ASSERT_FALSE(std::filesystem::exists(savePath()));
-    LevelManager::getInstance();
+    // The first use stays in memory; start-up's loading step reads and writes.
+    LevelManager* levels = LevelManager::getInstance();
+    EXPECT_FALSE(std::filesystem::exists(savePath()));
+    EXPECT_EQ(levels->getLevelCount(), 0);
+    EXPECT_EQ(levels->getSaveData().currcoin, 1000);
+    startLevels();
+    EXPECT_EQ(levels->getLevelCount(), 100);
     std::vector<uint8_t> file = readSaveFile();
     ASSERT_EQ(file.size(), 820u);
     std::vector<uint8_t> expected(820, 0);
@@ -64,7 +70,7 @@ TEST_F(SaveDataTest, SaveScoreKeepsTheBestAndSavesWhenAsked) {
 }
 
 TEST_F(SaveDataTest, SaveScoreDoesNotOpenTheNextLevel) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->playLevel(2);
     levels->countUpScore(100);
     levels->saveScore(true, false);
@@ -75,7 +81,7 @@ TEST_F(SaveDataTest, SaveScoreDoesNotOpenTheNextLevel) {
 }
 
 TEST_F(SaveDataTest, RecordSurvivesARestart) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->playLevel(7);
     levels->countUpScore(7123);
     levels->saveScore(true, false);
@@ -174,7 +180,7 @@ TEST_F(SaveDataTest, UnwritableSaveKeepsProgressInMemoryAndUploadsNothing) {
 
 TEST_F(SaveDataTest, EverySaveUploadsTheDocumentWhileSignedIn) {
     RecordingCloud cloud;
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->setProgressCloud(&cloud);
     levels->addCoin(10);
     EXPECT_TRUE(cloud.uploads.empty());  // not signed in
@@ -187,6 +193,7 @@ TEST_F(SaveDataTest, EverySaveUploadsTheDocumentWhileSignedIn) {
     levels->activeItem(0);
     ASSERT_EQ(cloud.uploads.size(), 3u);
     EXPECT_NE(cloud.uploads[0].find("<currcoin>1020</currcoin>"), std::string::npos);
+    EXPECT_NE(cloud.uploads[0].find("<isfresh>false</isfresh>"), std::string::npos);
     EXPECT_EQ(cloud.uploads[2], levels->getSaveDataToString());
 
     levels->checkFulFillExchange();

@@ -5,7 +5,7 @@
 #include <tinyxml2.h>
 
 #include "engine/Settings.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {
@@ -51,7 +51,7 @@ std::string printedTree(const strSaveData& record) {
 }
 
 TEST_F(SaveDocumentTest, FreshGameDocumentIsTheDefaultPrint) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     std::string text = levels->getSaveDataToString();
     EXPECT_EQ(text, printedTree(levels->getSaveData()));
     EXPECT_EQ(text.rfind("<savedata>\n    <currcoin>1000</currcoin>\n    <isfresh>true</isfresh>\n"
@@ -66,18 +66,23 @@ TEST_F(SaveDocumentTest, FreshGameDocumentIsTheDefaultPrint) {
 }
 
 TEST_F(SaveDocumentTest, ProgressClearsTheFreshFlagForGood) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->addCoin(5);
+    // Building the document alone changes nothing.
+    EXPECT_NE(levels->getSaveDataToString().find("<isfresh>true</isfresh>"), std::string::npos);
+    EXPECT_TRUE(levels->getSaveData().isfresh);
+    levels->updateFreshFlag();
     std::string text = levels->getSaveDataToString();
     EXPECT_NE(text.find("<isfresh>false</isfresh>"), std::string::npos);
     EXPECT_FALSE(levels->getSaveData().isfresh);
     levels->addCoin(-5);  // back to the fresh values, still not fresh
+    levels->updateFreshFlag();
     EXPECT_NE(levels->getSaveDataToString().find("<isfresh>false</isfresh>"), std::string::npos);
     EXPECT_EQ(levels->getSaveDataToString(), printedTree(levels->getSaveData()));
 }
 
 TEST_F(SaveDocumentTest, DocumentReadsBackToTheSameRecord) {
-    LevelManager* levels = LevelManager::getInstance();
+    LevelManager* levels = startLevels();
     levels->playLevel(7);
     levels->countUpScore(6100);
     levels->saveScore(true, false);
@@ -189,7 +194,7 @@ protected:
         settings->setBoolForKey("signinbefore", account.signedInBefore);
         settings->setStringForKey("latestid", account.latestId);
         settings->setStringForKey("username", account.username);
-        LevelManager* levels = LevelManager::getInstance();
+        LevelManager* levels = startLevels();
         levels->playLevel(10);
         levels->addCoin(2000);
         return levels;

@@ -11,7 +11,7 @@
 
 #include "LevelManager.h"
 #include "engine/FileUtils.h"
-#include "game/rules/RulesFixture.h"
+#include "support/RulesFixture.h"
 
 namespace bq::test {
 namespace {
@@ -27,6 +27,8 @@ TEST(SaveInterrupt, DISABLED_SaveLoop) {
     engine::FileUtils::getInstance()->setWritablePath(dir);
     engine::FileUtils::getInstance()->setResourceRoot(std::string(BQ_FIXTURES_DIR) + "/levels");
     LevelManager* levels = LevelManager::getInstance();
+    levels->loadMaps();
+    levels->loadDataUser();
     levels->addCoin(1);
     std::ofstream(dir + "/ready") << "ready\n";
     for (;;) levels->addCoin(1);

@@ -1,0 +1,36 @@
+#include "Lib/ShakeAction.h"
+
+#include "engine/EffectsRandom.h"
+#include "engine/Node.h"
+
+using namespace engine;
+
+ShakeAction* ShakeAction::actionWithDuration(float seconds, float strengthX, float strengthY) {
+    auto* shake = new ShakeAction();
+    shake->initWithDuration(seconds);
+    shake->strengthX = strengthX;
+    shake->strengthY = strengthY;
+    shake->autorelease();
+    return shake;
+}
+
+ShakeAction* ShakeAction::actionWithDuration(float seconds, float strength) {
+    return actionWithDuration(seconds, strength, strength);
+}
+
+void ShakeAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    initialPosition = target->getPosition();
+}
+
+void ShakeAction::update(float) {
+    if (!target_) return;
+    float dx = effects::rangeRand(-strengthX, strengthX);
+    float dy = effects::rangeRand(-strengthY, strengthY);
+    target_->setPosition(dx, dy);
+}
+
+void ShakeAction::stop() {
+    if (target_) target_->setPosition(initialPosition);
+    ActionInterval::stop();
+}

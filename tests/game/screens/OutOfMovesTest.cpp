@@ -1,0 +1,218 @@
+// [Game][Popups] out of moves: PLAY ON and SKIP LEVEL for coins, their notifications reaching the
+// play field, the coin shop when the coins fall short, and close leading to the lose popup.
+#include <cstddef>
+
+#include "support/PopupsFixture.h"
+#include "engine/AudioEngine.h"
+#include "engine/Label.h"
+#include "engine/SpriteFrameCache.h"
+
+namespace bq::test {
+namespace {
+
+class OutOfMoves : public PopupsFixture {
+protected:
+    PopupSaveMe* saveMe() const { return popup<PopupSaveMe>(kSaveMeTag); }
+    engine::Node* button(const char* name) const { return item(saveMe()->getMenu(), name); }
+    void setCoins(int coins) { levels->addCoin(coins - levels->getSaveData().currcoin); }
+    int coins() const { return levels->getSaveData().currcoin; }
+    // Whether some sprite among the node's children shows `frame`.
+    static bool showsFrame(const engine::Node* node, const char* frame) {
+        auto* wanted = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+        for (engine::Node* child : node->getChildren())
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite && wanted && sprite->isFrameDisplayed(wanted))
+                return true;
+        return false;
+    }
+};
+
+// A stand-in for the coin shop, which comes later: any dialog with the shop's tag opens on "show_shop".
+class ShopStandIn : public BasePopup {
+public:
+    using BasePopup::init;
+    bool init() override {
+        if (!BasePopup::init("box_shopcoin.png")) return false;
+        setPopCloseType(kCloseControlsOnly);
+        return true;
+    }
+};
+
+TEST_F(OutOfMoves, OpensWithItsSoundsAndTheBannerAndLocksTheBoard) {
+    playLevel(level(0, 1, 20));
+    audio->clearHistory();
+    platform->clear();
+    runOutOfMoves();
+    EXPECT_TRUE(saveMe()->isShow());
+    EXPECT_TRUE(hud()->getIsShowGameOver());
+    EXPECT_TRUE(layer->getIsInputLocked());
+    EXPECT_TRUE(hud()->getIsPaused());
+    EXPECT_EQ(playedCount("sounds/target_board.mp3"), 2) << "the play field's and the popup's own";
+    EXPECT_EQ(platform->advertCount("showAd"), 1);
+    EXPECT_EQ(saveMe()->getPopCloseType(), kCloseControlsOnlyLevelEnd);
+    tapAt({20, 1000});
+    stepFor(0.6f);
+    EXPECT_TRUE(saveMe()->isShow()) << "only its buttons close it";
+}
+
+TEST_F(OutOfMoves, PlayOnAndSkipLevelCostCoinsOrOpenTheShop) {
+    struct Case {
+        const char* button;
+        int coins;
+        bool paid;
+        const char* notification;
+        AnalyticsEvent event;
+    };
+    const Case cases[] = {
+        {"playon", 1500, true, "saveme_playon", {"UX_SaveMe", "goPlayonOK", "PlayonOK", 1}},
+        {"playon", 1499, false, "show_shop", {}},
+        {"skiplevel", 1750, true, "saveme_skip", {"UX_SaveMe", "goSkipLevelOK", "SkipLevelOK", 1}},
+        {"skiplevel", 1749, false, "show_shop", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << " with " << c.coins);
+        playLevel(level(0, 1, 20));
+        setCoins(c.coins);
+        runOutOfMoves();
+        posted.clear();
+        platform->clear();
+        tapNode(button(c.button));
+        EXPECT_EQ(posted, (std::vector<std::string>{c.notification}));
+        EXPECT_EQ(coins(), c.paid ? 0 : c.coins);
+        EXPECT_EQ(intAt(readSaveFile(), offsetof(strSaveData, currcoin)), c.paid ? 0 : c.coins) << "stored at once";
+        if (c.paid) {
+            EXPECT_EQ(platform->events, (std::vector<AnalyticsEvent>{c.event}));
+            EXPECT_EQ(platform->flurry, (std::vector<std::string>{c.event.action}));
+            EXPECT_EQ(platform->advertCount("hideAd"), 1);
+        } else {
+            EXPECT_TRUE(platform->events.empty());
+            EXPECT_TRUE(platform->flurry.empty());
+        }
+        stepFor(0.6f);
+        EXPECT_EQ(saveMe()->isShow(), !c.paid);
+    }
+}
+
+TEST_F(OutOfMoves, ASecondTapWhileThePopupClosesChargesNothingMore) {
+    for (const char* second : {"playon", "skiplevel", "close"}) {
+        SCOPED_TRACE(testing::Message() << "playon, then " << second);
+        playLevel(level(0, 1, 20));
+        setCoins(5000);
+        runOutOfMoves();
+        posted.clear();
+        tapNode(button("playon"));
+        step(6);  // the dialog is still almost full size
+        tapNode(button(second));
+        stepFor(1);
+        EXPECT_EQ(coins(), 3500);
+        EXPECT_EQ(posted, (std::vector<std::string>{"saveme_playon"}));
+        EXPECT_EQ(levels->getCurrentData().movesLeft, 9);
+    }
+}
+
+TEST_F(OutOfMoves, PlayOnAddsNineMovesOrSetsTheClockToFifteenSeconds) {
+    struct Case {
+        int timetype;
+        const char* icon;
+    };
+    for (const Case& c : {Case{1, "extra_move.png"}, Case{0, "extra_time.png"}}) {
+        SCOPED_TRACE(c.timetype ? "move-limited" : "time-limited");
+        playLevel(level(0, c.timetype, 40));
+        setCoins(1500);
+        EXPECT_TRUE(showsFrame(button("playon"), c.icon));
+        auto* title = dynamic_cast<engine::Label*>(saveMe()->getBackground()->getChildren().front());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getString(), "OUT OF MOVES!") << "in time-limited levels too";
+        runOutOfMoves();
+        tapNode(button("playon"));
+        // The play field heard "saveme_playon": its input is back and the HUD runs again.
+        EXPECT_FALSE(layer->getIsInputLocked());
+        EXPECT_FALSE(hud()->getIsShowGameOver());
+        EXPECT_FALSE(hud()->getIsPaused());
+        strCurrentData now = levels->getCurrentData();
+        if (c.timetype == 1) {
+            EXPECT_EQ(now.movesLeft, 9);
+        } else {
+            EXPECT_EQ(now.timeLeft, 15);
+            EXPECT_FLOAT_EQ(hud()->getClock(), 15);
+        }
+        EXPECT_FALSE(levels->IsGameOver());
+        stepFor(2.5f);
+        if (c.timetype == 0) {
+            EXPECT_EQ(levels->getCurrentData().timeLeft, 12) << "the clock runs from 15 s";
+        }
+        EXPECT_FALSE(saveMe()->isShow());
+    }
+}
+
+TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoosters) {
+    const int index = 9;
+    playLevel(level(0, 1, 20, 100), index);
+    engine::Scene* gameplay = director->getRunningScene();
+    levels->countUpScore(450);
+    setCoins(2000);
+    runOutOfMoves();
+    tapNode(button("skiplevel"));
+    strSaveData save = levels->getSaveData();
+    EXPECT_EQ(save.highscore[index], 450);
+    EXPECT_EQ(save.star[index], 0);
+    EXPECT_EQ(save.currcoin, 250);
+    EXPECT_EQ(levels->getCurrMapId(), index + 1);
+    EXPECT_EQ(levels->getTempLevel(), index + 1);
+    EXPECT_TRUE(levels->getIsShowPopItem());
+    EXPECT_TRUE(levels->advanceMarker);
+    // The level map does not exist yet: the switch is refused and the level stays on screen.
+    stepFor(0.6f);
+    EXPECT_EQ(director->getRunningScene(), gameplay);
+    EXPECT_FALSE(saveMe()->isShow());
+}
+
+TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBuying) {
+    playLevel(level(0, 1, 20));
+    auto* shop = engine::createAndInit<ShopStandIn>();
+    ASSERT_NE(shop, nullptr);
+    hud()->addChild(shop, 10000, kShopTag);
+    setCoins(1499);
+    runOutOfMoves();
+    tapNode(button("playon"));
+    EXPECT_TRUE(shop->isShow()) << "the play field heard \"show_shop\"";
+    stepFor(0.6f);
+    tapNode(button("playon"));  // the shop lies above and takes the touch
+    EXPECT_EQ(postedCount("show_shop"), 1);
+    levels->addCoin(1);  // bought
+    shop->Hide();
+    stepFor(0.6f);
+    tapNode(button("playon"));
+    EXPECT_EQ(postedCount("saveme_playon"), 1);
+    EXPECT_EQ(coins(), 0);
+    EXPECT_EQ(levels->getCurrentData().movesLeft, 9);
+}
+
+TEST_F(OutOfMoves, CloseLeadsToTheLosePopupWithAllAudioStopped) {
+    playLevel(level(0, 1, 20));
+    runOutOfMoves();
+    auto* lose = popup<PopupLose>(kLoseTag);
+    ASSERT_NE(lose, nullptr);
+    audio->clearHistory();
+    platform->clear();
+    tapNode(button("close"));
+    EXPECT_EQ(posted, (std::vector<std::string>{"saveme_close"}));
+    EXPECT_EQ(platform->events, (std::vector<AnalyticsEvent>{{"UX_SaveMe", "goQuitSaveMe", "QuitSaveMe", 1}}));
+    EXPECT_TRUE(lose->isShow());
+    EXPECT_EQ(audio->stopAllCount(), 1);
+    ASSERT_FALSE(audio->history().empty());
+    EXPECT_EQ(audio->history().back().file, "sounds/level_lose.mp3");
+    EXPECT_FALSE(audio->history().back().loop);
+    for (const auto& played : audio->history()) {
+        if (played.file != "sounds/level_lose.mp3") {
+            EXPECT_EQ(engine::AudioEngine::getState(played.id), engine::AudioState::ERROR) << played.file << " still plays";
+        }
+    }
+    EXPECT_EQ(platform->advertCount("showInterstitialAd"), 0);
+    stepFor(0.6f);
+    EXPECT_FALSE(saveMe()->isShow());
+    EXPECT_EQ(platform->advertCount("showInterstitialAd"), 1) << "asked for once the lose popup has opened";
+    EXPECT_EQ(lose->getPopCloseType(), kCloseControlsOnlyLevelEnd);
+}
+
+} // namespace
+} // namespace bq::test
