@@ -36,7 +36,7 @@ public:
     void loadMaps();
     // Installs a level as the current one; moves left and time left both become its totalstep.
     void setMapData(const strMapData& data);
-    strMapData getMapData() const { return currentMap; }
+    const strMapData& getMapData() const { return currentMap; }
     // Entry `index` of the table; all zeros outside 0..99.
     strMapData getLevelData(int index) const;
     // How many levels "maps.plist" described (after the cut to 100).
@@ -46,14 +46,15 @@ public:
     // Starts level `index` (kept within 0..99): counters reset. No scene change. Writes the save.
     void playLevel(int index);
     void resetCurrentData();
-    strCurrentData getCurrentData() const;
+    // The counters of the run (score, moves and time left, colours, power).
+    const strCurrentData& getCurrentData() const { return current; }
 
     // Counts a destroyed pet of `petColor` (an ePetColor) for every colour target of that colour.
     void countUpPet(int petColor);
-    void countUpScore(int n) { score += n; }
-    void countUpStep() { movesLeft -= 1; }
-    void addStep(int n) { movesLeft += n; }
-    void setPlayTime(int t) { timeLeft = t < 0 ? 0 : t; }
+    void countUpScore(int n) { current.score += n; }
+    void countUpStep() { current.movesLeft -= 1; }
+    void addStep(int n) { current.movesLeft += n; }
+    void setPlayTime(int t) { current.timeLeft = t < 0 ? 0 : t; }
     void countUpTime();
     // A coin collected in play: in memory only, saved with the next save.
     void countUpCoin() { saveData.currcoin += 1; }
@@ -107,7 +108,7 @@ public:
     void createDataUser();
     // Writes the save: the file atomically, then the upload of the progress while signed in.
     void saveDataUser();
-    strSaveData getSaveData() const { return saveData; }
+    const strSaveData& getSaveData() const { return saveData; }
     std::string getSaveFilePath() const;
     // Records the finished current level (best score, stars unless skipped). Writes the save when
     // `save`.
@@ -151,12 +152,7 @@ private:
     int levelCount = 0;
     strMapData currentMap;
 
-    int32_t colourCount[3] = {};
-    int32_t score = 0;
-    int32_t movesLeft = 0;
-    int32_t power = 0;
-    int32_t timeLeft = 0;
-    bool powerFull = false;
+    strCurrentData current;
     int32_t currMapId = 0;
     int32_t tempLevel = 0;
     bool itemSelecteds[kBoosterCount] = {};
