@@ -82,13 +82,14 @@ bool HudLayer::init() {
         addChild(coinIcon, 3);
     }
 
-    for (int i = 0; i <= 8; ++i) {
-        if (i == 3) continue;
-        const char* font = (i <= 2 || i == 6) ? "font_yellow.fnt" : "font_white.fnt";
+    for (int i = kColourCountTagBase; i <= kCounterLabelTagLast; ++i) {
+        if (i == kColourCountTagBase + 3) continue;  // three colour targets at most
+        const bool yellow = i < kColourCountTagBase + 3 || i == kCoinsLabelTag;
+        const char* font = yellow ? "font_yellow.fnt" : "font_white.fnt";
         Label* label = Label::createWithBMFont(font, "");
         if (!label) continue;
         label->setScale(labelSizes[i] / 30.0f);
-        if (i >= 4) {
+        if (i >= kScoreLabelTag) {
             label->setPosition(labelPositions[i]);
             addChild(label, kCounterZ, i);
         } else if (map.maptype == 1) {
@@ -129,7 +130,7 @@ bool HudLayer::init() {
             caption->setPosition(300, H - 260);
             addChild(caption, 3);
         }
-    } else if (Node* needed = getChildByTag(7)) {
+    } else if (Node* needed = getChildByTag(kTargetScoreLabelTag)) {
         needed->setVisible(false);
     }
 
@@ -145,7 +146,7 @@ bool HudLayer::init() {
     if (auto* shuffle = MenuItemSprite::create(Sprite::createWithSpriteFrameName("btn_suffle_0.png"),
                                                Sprite::createWithSpriteFrameName("btn_suffle_1.png"), select)) {
         shuffle->setAnchorPoint({1, 0.5f});
-        shuffle->setPosition(getPosByTag(50) - Vec2(300, H / 2 + 10));
+        shuffle->setPosition(getPosByTag(kBoosterIconTagBase) - Vec2(300, H / 2 + 10));
         menu->addChild(shuffle, 1, kShuffleButtonTag);
         if (LevelManager::getInstance()->getCurrMapId() < 2) {
             shuffle->setVisible(false);
@@ -176,7 +177,7 @@ bool HudLayer::init() {
     }
 
     // Booster bar.
-    Vec2 slot0 = getPosByTag(50), slot1 = getPosByTag(51);
+    Vec2 slot0 = getPosByTag(kBoosterIconTagBase), slot1 = getPosByTag(kBoosterIconTagBase + 1);
     for (Vec2 p : {slot1, Vec2(slot0.x, slot1.y)}) {
         if (Sprite* frame = Sprite::createWithSpriteFrameName("top_slot.png")) {
             frame->setScale(2);
@@ -215,7 +216,7 @@ bool HudLayer::init() {
     draggedItem = nullptr;
     isPaused = true;
     clock = 0;
-    for (int tag : {5, 8})
+    for (int tag : {kMovesLabelTag, kSecondsLabelTag})
         if (Node* label = getChildByTag(tag)) label->setVisible(false);
     menu->setEnabled(false);
 
@@ -252,7 +253,7 @@ void HudLayer::announceReachedTargets() {
     LevelManager* levels = LevelManager::getInstance();
     const strMapData& map = levels->getMapData();
     const strCurrentData& current = levels->getCurrentData();
-    for (int tag = 0; tag <= 2; ++tag) {
+    for (int tag = kColourCountTagBase; tag < kColourCountTagBase + 3; ++tag) {
         Node* check = getChildByTag(kCheckTagBase + tag);
         if (counterLabel(this, tag) && check && current.colourCount[tag] >= map.neededcolor[tag] && !check->isVisible())
             GameManager::getInstance()->playEffect("sounds/game_complete_label.mp3");
@@ -294,12 +295,12 @@ void HudLayer::refreshDisplay() {
     const strSaveData& save = levels->getSaveData();
     const int* items = levels->getCurrItems();
 
-    for (int tag = 0; tag <= 8; ++tag) {
+    for (int tag = kColourCountTagBase; tag <= kCounterLabelTagLast; ++tag) {
         Label* label = counterLabel(this, tag);
         if (!label) continue;
         label->setAnchorPoint({0.5f, 0.5f});
-        const size_t slot = static_cast<size_t>(tag);
-        if (tag <= 2) {
+        const size_t slot = static_cast<size_t>(tag - kColourCountTagBase);
+        if (tag < kColourCountTagBase + 3) {
             showNumber(label, slot, "%d/%d", current.colourCount[tag], map.neededcolor[tag]);
             bool reached = current.colourCount[tag] >= map.neededcolor[tag];
             label->setVisible(!reached);
@@ -307,11 +308,11 @@ void HudLayer::refreshDisplay() {
             continue;
         }
         switch (tag) {
-        case 4: showNumber(label, slot, "%d", current.score); break;
-        case 5: showNumber(label, slot, "%d", current.movesLeft); break;
-        case 6: showNumber(label, slot, "%d", save.currcoin); break;
-        case 7: showNumber(label, slot, "%d", map.neededscore); break;
-        case 8: showNumber(label, slot, "%d", current.timeLeft); break;
+        case kScoreLabelTag: showNumber(label, slot, "%d", current.score); break;
+        case kMovesLabelTag: showNumber(label, slot, "%d", current.movesLeft); break;
+        case kCoinsLabelTag: showNumber(label, slot, "%d", save.currcoin); break;
+        case kTargetScoreLabelTag: showNumber(label, slot, "%d", map.neededscore); break;
+        case kSecondsLabelTag: showNumber(label, slot, "%d", current.timeLeft); break;
         default: break;
         }
     }
@@ -347,8 +348,8 @@ void HudLayer::start() {
     isPaused = false;
     if (menu) menu->setEnabled(true);
     bool moveLimited = LevelManager::getInstance()->getMapData().timetype == 1;
-    if (Node* moves = getChildByTag(5)) moves->setVisible(moveLimited);
-    if (Node* seconds = getChildByTag(8)) seconds->setVisible(!moveLimited);
+    if (Node* moves = getChildByTag(kMovesLabelTag)) moves->setVisible(moveLimited);
+    if (Node* seconds = getChildByTag(kSecondsLabelTag)) seconds->setVisible(!moveLimited);
 }
 
 void HudLayer::onGameOver(int) { isPaused = true; }
@@ -392,8 +393,8 @@ std::array<Vec2, 3> HudLayer::getPosForPets(int n) const {
 
 Vec2 HudLayer::getPosByTag(int tag) const {
     float W = Director::getInstance()->getVisibleSize().width;
-    if (tag == 50) return {W - 560, 100};
-    if (tag == 51) return {W - 360, 80};
+    if (tag == kBoosterIconTagBase) return {W - 560, 100};
+    if (tag == kBoosterIconTagBase + 1) return {W - 360, 80};
     return Vec2::ZERO;
 }
 

@@ -106,8 +106,8 @@ private:
     // What the power bar shows this frame: the meter, the lamps' time left, or the meter just emptied.
     enum class PowerBarShows { METER, LAMP_TIME, EMPTIED };
     PowerBarShows powerBarShows = PowerBarShows::METER;
-    // The numbers each counter label (0-8) and booster-uses label (9, 10) shows.
-    static constexpr size_t kCounterSlots = 9;
+    // The numbers each counter label and then each booster-uses label shows.
+    static constexpr size_t kCounterSlots = 9;  // the counter labels' tags: 0 to 8
     std::array<std::pair<int, int>, kCounterSlots + 2> shownNumbers = [] {
         std::array<std::pair<int, int>, kCounterSlots + 2> none{};
         none.fill({INT_MIN, INT_MIN});
