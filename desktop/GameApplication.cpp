@@ -122,7 +122,6 @@ HostApplication makeGameApplication() {
                 std::fprintf(stderr, "bramblequox: --autoplay wants levels such as 1-10,15, not '%s'\n", options.autoplay.c_str());
                 state.exitCode = 2;
             }
-            if (options.headless) engine::Director::getInstance()->setDrawingEnabled(!options.screenshot.empty());
             return;
         }
         if (!options.replay.empty()) {

@@ -121,18 +121,20 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
     return true;
 }
 
-float valueAt(const std::vector<MovementData::KeyPoint>& keys, float t, float rest) {
+// The track's value at `t`: between the first key at or after `t` and the one before it. The
+// search starts at `cursor` when every key before it is earlier than `t` (time moving forward)
+// and leaves it at the key found, so the result never depends on the cursor's value.
+float valueAt(const std::vector<MovementData::KeyPoint>& keys, float t, float rest, uint32_t& cursor) {
     if (keys.empty()) return rest;
     if (t <= keys.front().t) return keys.front().value;
-    for (size_t i = 1; i < keys.size(); ++i) {
-        const auto &a = keys[i - 1], &b = keys[i];
-        if (t <= b.t) {
-            float span = b.t - a.t;
-            float u = span > 0 ? (t - a.t) / span : 1;
-            return a.value + (b.value - a.value) * u;
-        }
-    }
-    return keys.back().value;
+    size_t i = cursor >= 1 && cursor < keys.size() && keys[cursor - 1].t < t ? cursor : 1;
+    while (i < keys.size() && t > keys[i].t) ++i;
+    if (i == keys.size()) return keys.back().value;
+    cursor = static_cast<uint32_t>(i);
+    const auto &a = keys[i - 1], &b = keys[i];
+    float span = b.t - a.t;
+    float u = span > 0 ? (t - a.t) / span : 1;
+    return a.value + (b.value - a.value) * u;
 }
 
 } // namespace
@@ -149,6 +151,8 @@ float& BonePose::field(size_t i) {
 }
 
 AffineTransform BonePose::toTransform() const {
+    // Most bones are not turned: no sine and cosine for them.
+    if (rotation == 0) return AffineTransform::translation(x, y) * AffineTransform::scale(scaleX, scaleY);
     return AffineTransform::translation(x, y) * AffineTransform::rotationClockwise(rotation) *
            AffineTransform::scale(scaleX, scaleY);
 }
@@ -160,9 +164,15 @@ BonePose BonePose::lerp(const BonePose& a, const BonePose& b, float t) {
 }
 
 BonePose MovementData::poseAt(size_t boneIndex, const BonePose& rest, float seconds) const {
+    TrackCursors cursors{};
+    return poseAt(boneIndex, rest, seconds, cursors);
+}
+
+BonePose MovementData::poseAt(size_t boneIndex, const BonePose& rest, float seconds, TrackCursors& cursors) const {
     if (boneIndex >= bones.size()) return rest;
     BonePose pose;
-    for (size_t f = 0; f < BonePose::kFields; ++f) pose.field(f) = valueAt(bones[boneIndex][f], seconds, rest.field(f));
+    for (size_t f = 0; f < BonePose::kFields; ++f)
+        pose.field(f) = valueAt(bones[boneIndex][f], seconds, rest.field(f), cursors[f]);
     return pose;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "engine/FileUtils.h"
 #include "engine/Texture2D.h"
@@ -68,13 +69,24 @@ bool ParticleSystem::initWithTotalParticles(unsigned count) {
     return true;
 }
 
+// Emitter definitions parsed once per full path: every burst of a level comes from a handful of
+// files. A file that cannot be read is not remembered, so it is tried again next time.
+const ValueMap* ParticleSystem::definitionFor(const std::string& fullPath) {
+    static std::unordered_map<std::string, ValueMap> definitions;
+    auto it = definitions.find(fullPath);
+    if (it == definitions.end()) {
+        ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
+        if (dictionary.empty()) return nullptr;
+        it = definitions.emplace(fullPath, std::move(dictionary)).first;
+    }
+    return &it->second;
+}
+
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    FileUtils* files = FileUtils::getInstance();
-    std::string fullPath = files->fullPathForFilename(plistFile);
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plistFile);
     if (fullPath.empty()) return false;
-    ValueMap dictionary = files->getValueMapFromFile(fullPath);
-    if (dictionary.empty()) return false;
-    return initWithDictionary(dictionary, directoryOf(fullPath));
+    const ValueMap* dictionary = definitionFor(fullPath);
+    return dictionary && initWithDictionary(*dictionary, directoryOf(fullPath));
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& map, const std::string& directory) {
