@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "DemoScene.h"
+#include "EmbeddedAccount.h"
 #include "RunDataDirectory.h"
 #include "engine/AudioEngine.h"
 #include "engine/SdlMixerAudioBackend.h"
@@ -359,6 +360,9 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
     options.dataDir = data.path();
     prepareEngine(options);
     installDesktopPlatform(options.dataDir, parseStoreMode(options.storeMode).value_or(StoreMode::APPROVE));
+    // Runs in a throwaway directory never sign in: they start no service.
+    EmbeddedAccount account;
+    connectAccountService(options, application.signsIn && !throwaway, account);
 
     StopSignals signals;
     int code = -1;

@@ -177,6 +177,7 @@ HostApplication makeGameApplication() {
     };
     // Bots and replays start every run from a fresh save: they play in a throwaway directory,
     // never over the player's progress, and write nothing (analytics included) into theirs.
+    application.signsIn = true;
     application.usesThrowawayData = [](const HostOptions& options) {
         return !options.autoplay.empty() || !options.replay.empty();
     };
