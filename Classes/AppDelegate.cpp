@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AccountProgressCloud.h"
 #include "GameManager.h"
 #include "GameScenes.h"
 #include "LevelManager.h"
@@ -70,6 +71,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // 9. Levels and progress, then the sound switches from the settings store.
     LevelManager* levels = LevelManager::getInstance();
+    levels->setProgressCloud(AccountProgressCloud::shared());
     levels->loadMaps();
     levels->loadDataUser();
     levels->loadSoundSwitches();

@@ -31,17 +31,7 @@ double colourWeight(int colour) {
 bool ChainPlanner::canLink(const GameplayLayer& board, const Pet* a, const Pet* b) {
     if (b->getPetColor() != a->getPetColor()) return false;
     if (static_cast<int>(a->getPosition().distance(b->getPosition())) > kLinkDistance) return false;
-    for (const auto& ref : board.getPets()) {
-        const Pet* s = ref.get();
-        if (s == a || s == b || !s->getBody()) continue;
-        double d = GameplayLayer::countDistanceFromPointToLine(s->getPosition(), a->getPosition(), b->getPosition());
-        if (d < 0.8 * s->nearDistance) return false;
-    }
-    if (const engine::Sprite* trap = board.getTrapSprite()) {
-        double d = GameplayLayer::countDistanceFromPointToLine(trap->getPosition(), a->getPosition(), b->getPosition());
-        if (d < kObstacleBlock) return false;
-    }
-    return true;
+    return !isLinkBlocked(board.getWorld(), board.getTrapSprite(), a, b, link_rule::kChain);
 }
 
 PlannedMove ChainPlanner::plan(const GameplayLayer& board) const {

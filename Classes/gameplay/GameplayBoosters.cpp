@@ -20,9 +20,7 @@ void GameplayLayer::onItemMove(int index, Vec2 point) {
         if (chainHead) chainHead->setIsItem(false);
     };
     if (!hitBody) {
-        if (hud && hud->getChildByTag(kFocusTagBase)) {
-            hud->removeChildByTag(kFocusTagBase);
-        }
+        markers.removeRing(0);
         dropTarget();
         chainHead = nullptr;
         clearNear();
@@ -65,12 +63,9 @@ bool GameplayLayer::onUseItem(int index, Vec2 point) {
     } else {
         return false;
     }
-    if (Node* token = hud ? hud->getChildByTag(kFocusTagBase) : nullptr) {
-        token->setTag(-1);
-        if (!pet->nextSelected) token->setTag(0);
-        token->runAction(Sequence::create({DelayTime::create(0), EaseSineOut::create(MoveTo::create(1, hud->getProcessPos())),
-                                           CallFunc::create([this, token] { onMoveEndEnergy(token); })}));
-    }
+    // The booster's ring flies to the power meter as a chain's energy does.
+    if (hud)
+        markers.flyEnergy(0, !pet->nextSelected, 0, hud->getProcessPos(), [this](Node* token) { onMoveEndEnergy(token); });
     chainHead = nullptr;
     return true;
 }

@@ -7,8 +7,6 @@
 #include "LevelManager.h"
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
-#include "engine/Animation.h"
-#include "engine/Armature.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -16,7 +14,7 @@
 #include "engine/Touch.h"
 #include "gameplay/GameplayLayer.h"
 #include "gameplay/HudLayer.h"
-#include "Lib/AnimatePacker.h"
+#include "gameplay/HudTags.h"
 
 using namespace engine;
 
@@ -108,13 +106,11 @@ void GameplayLayer::MouseMove(const b2Vec2& point) {
     };
 
     if (checkExist(pet)) {
-        int length = countSelectedPet();
-        if (hud) {
-            hud->removeChildByTag(kCoinTagBase - 1 + length);
-            hud->removeChildByTag(kFocusTagBase - 1 + length);
-            hud->removeChildByTag(kLineTagBase - 1 + length);
-        }
         if (pet == chainHead->prevSelected) {
+            // Backtracking: the chain's last position goes, with the link that reached it.
+            int length = countSelectedPet();
+            markers.removeAt(length - 1);
+            markers.removeLink(length - 2);
             unselectPreselected();
             chainHead->setPetState(kPetStateNormal);
             pet->nextSelected = nullptr;
@@ -143,19 +139,8 @@ void GameplayLayer::unmark(Pet* q) {
     if (q->getPetState() == kPetStatePreselected) q->setPetState(kPetStateNormal);
 }
 
-bool GameplayLayer::isBlocked(Pet* head, Pet* q, double factor, bool obstacleBlocks) const {
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
-        Node* node = nodeOfBody(body);
-        if (auto* s = dynamic_cast<Pet*>(node)) {
-            if (s == head || s == q) continue;
-            double d = countDistanceFromPointToLine(s->getPosition(), head->getPosition(), q->getPosition());
-            if (d < factor * s->nearDistance) return true;
-        } else if (!node && obstacleBlocks && trapSprite) {
-            double d = countDistanceFromPointToLine(trapSprite->getPosition(), head->getPosition(), q->getPosition());
-            if (d < kObstacleBlock) return true;
-        }
-    }
-    return false;
+bool GameplayLayer::isBlocked(const Pet* head, const Pet* q, const LinkBlockRule& rule) const {
+    return isLinkBlocked(*world, trapSprite, head, q, rule);
 }
 
 void GameplayLayer::checkNear(Pet* head) {
@@ -177,7 +162,7 @@ void GameplayLayer::checkNear(Pet* head) {
         case kPetTypeColor:
             if (d > kColorPetReach) {
                 unmark(q);
-            } else if (isBlocked(head, q, 1.0, false)) {
+            } else if (isBlocked(head, q, link_rule::kFromColourPet)) {
                 if (!checkExist(q)) q->setPetState(kPetStateNormal);
             } else if (q->getPetState() == kPetStateNormal) {
                 q->setPetState(kPetStatePreselected);
@@ -196,7 +181,7 @@ void GameplayLayer::checkNear(Pet* head) {
                 break;
             }
             if (q->getPetColor() != head->getPetColor() && q->getPetType() != kPetTypeColor) break;
-            if (isBlocked(head, q, 0.8, true)) {
+            if (isBlocked(head, q, link_rule::kChain)) {
                 if (!checkExist(q)) q->setPetState(kPetStateNormal);
             } else if (q->getPetState() == kPetStateNormal) {
                 q->setPetState(kPetStatePreselected);
@@ -214,19 +199,7 @@ void GameplayLayer::checkExNear(Pet* head) {
         if (q->getPetType() != kPetTypeColor && q->getPetColor() == head->getPetColor()) continue;
         int d = truncatedDistance(head, q);
         if (d <= kExtraReach) {
-            bool blocked = false;
-            for (b2Body* body = world->GetBodyList(); body && !blocked; body = body->GetNext()) {
-                Node* node = nodeOfBody(body);
-                if (auto* s = dynamic_cast<Pet*>(node)) {
-                    if (s == head || s == q) continue;
-                    double dist = countDistanceFromPointToLine(s->getPosition(), head->getPosition(), q->getPosition());
-                    if (dist < s->nearDistance && !checkExExist(q)) blocked = true;
-                } else if (!node && trapSprite) {
-                    double dist = countDistanceFromPointToLine(trapSprite->getPosition(), head->getPosition(), q->getPosition());
-                    if (dist < kObstacleBlock) blocked = true;
-                }
-            }
-            if (!blocked) {
+            if (!isBlocked(head, q, checkExExist(q) ? link_rule::kPowerExtraTaken : link_rule::kPowerExtra)) {
                 q->setTag(head->getTag());
                 q->setIsExPet(true);
                 exPets.emplace_back(q);
@@ -247,16 +220,7 @@ void GameplayLayer::checkSameColor(Pet* pet) {
     }
 }
 
-double GameplayLayer::countDistanceFromPointToLine(Vec2 p, Vec2 a, Vec2 b) {
-    double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-    double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((static_cast<double>(p.x) - a.x) * dx + (static_cast<double>(p.y) - a.y) * dy) / len2 : -1;
-    if (t >= 0 && t <= 1)
-        return std::fabs((static_cast<double>(a.y) - p.y) * dx - (static_cast<double>(a.x) - p.x) * dy) / std::sqrt(len2);
-    double da = std::hypot(static_cast<double>(p.x) - a.x, static_cast<double>(p.y) - a.y);
-    double db = std::hypot(static_cast<double>(p.x) - b.x, static_cast<double>(p.y) - b.y);
-    return std::min(da, db);
-}
+double GameplayLayer::countDistanceFromPointToLine(Vec2 p, Vec2 a, Vec2 b) { return distanceToSegment(p, a, b); }
 
 bool GameplayLayer::checkExist(Pet* pet) const {
     for (Pet* p = chainHead; p; p = p->prevSelected)
@@ -298,7 +262,7 @@ void GameplayLayer::displayCountPet(Pet* pet) {
     int length = countSelectedPet();
     pet->setTag(length);
     if (!hud) return;
-    if (Node* old = hud->getChildByTag(kCountLabelTag)) {
+    if (Node* old = hud->getChildByTag(kChainLengthLabelTag)) {
         old->stopAllActions();
         hud->removeChild(old);
     }
@@ -309,7 +273,7 @@ void GameplayLayer::displayCountPet(Pet* pet) {
     std::snprintf(text, sizeof text, "%d", length);
     if (Label* label = Label::createWithBMFont("font_yellow.fnt", text)) {
         label->setPosition(pet->getPosition() + Vec2(0, 60));
-        hud->addChild(label, 2001, kCountLabelTag);
+        hud->addChild(label, 2001, kChainLengthLabelTag);
         label->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(0.8f, {0, 50})), RemoveSelf::create()}));
     }
 }
@@ -317,51 +281,12 @@ void GameplayLayer::displayCountPet(Pet* pet) {
 // --- chain markers, drawn every frame -----------------------------------------------------
 
 void GameplayLayer::drawChain() {
-    if (!hud) return;
     int i = 0;
     for (Pet* pet = chainHead; pet; pet = pet->prevSelected, ++i) {
-        if (Pet* prev = pet->prevSelected) {
-            auto* line = dynamic_cast<Armature*>(hud->getChildByTag(kLineTagBase + i));
-            if (!line && (line = Armature::create("LineAnim"))) {
-                line->setAnchorPoint({0.5f, 0.5f});
-                line->getAnimation()->play("normal");
-                hud->addChild(line, 1000, kLineTagBase + i);
-            }
-            if (line) {
-                Vec2 delta = prev->getPosition() - pet->getPosition();
-                float width = line->getContentSize().width;
-                if (width > 0) line->setScaleX((pet->getPosition().distance(prev->getPosition()) + 30) / width);
-                line->setPosition((pet->getPosition() + prev->getPosition()) * 0.5f);
-                line->setRotation(-(std::atan2(delta.y, delta.x) * 180 / 3.14f));
-            }
-        }
-        auto* focus = dynamic_cast<Armature*>(hud->getChildByTag(kFocusTagBase + i));
-        if (!focus && (focus = Armature::create("FocusAnim"))) {
-            focus->getAnimation()->play("selected");
-            hud->addChild(focus, 1001, kFocusTagBase + i);
-        }
-        if (focus) {
-            if (i == 0) {
-                if (focus->getAnimation()->getCurrentMovementID() == "selected") focus->getAnimation()->play("normal");
-            } else {
-                focus->getAnimation()->play("selected");
-            }
-            focus->setPosition(pet->getPosition());
-        }
-        if (i >= 2) {
-            Pet* carrier = getReverseNodeFromPosition(chainHead, i);
-            Node* coin = hud->getChildByTag(kCoinTagBase + i);
-            if (!coin) {
-                if (Sprite* sprite = Sprite::createWithSpriteFrameName("coin_anim_0.png")) {
-                    if (FiniteTimeAction* animate = AnimatePacker::getInstance()->getAnimate("anim_coin"))
-                        sprite->runAction(RepeatForever::create(animate));
-                    sprite->setOpacity(170);
-                    hud->addChild(sprite, 1002, kCoinTagBase + i);
-                    coin = sprite;
-                }
-            }
-            if (coin && carrier) coin->setPosition(carrier->getPosition());
-        }
+        if (Pet* prev = pet->prevSelected) markers.placeLink(i, pet->getPosition(), prev->getPosition());
+        markers.placeRing(i, pet->getPosition());
+        if (i >= 2)
+            if (Pet* carrier = getReverseNodeFromPosition(chainHead, i)) markers.placeCoin(i, carrier->getPosition());
     }
 }
 
@@ -406,10 +331,8 @@ void GameplayLayer::MouseUp(const b2Vec2& point) {
         } else {
             bomb->setPetState(kPetStateNormal);
         }
-        if (hud) {
-            hud->removeChildByTag(kLineTagBase);
-            hud->removeChildByTag(kFocusTagBase);
-        }
+        markers.removeLink(0);
+        markers.removeRing(0);
         clearNear();
         clearExNear();
         chainHead = nullptr;
@@ -424,30 +347,18 @@ void GameplayLayer::MouseUp(const b2Vec2& point) {
         Pet* previous = pet->prevSelected;  // becoming normal forgets the links
         if (length <= 2) {
             pet->setPetState(kPetStateNormal);
-            if (hud) hud->removeChildByTag(kFocusTagBase + i);
+            markers.removeRing(i);
         } else {
-            if (Node* marker = hud ? hud->getChildByTag(kFocusTagBase + i) : nullptr) {
-                marker->setTag(-1);
-                if (!previous) marker->setTag(0);
-                if (i == 0) marker->setTag(100);
-                Vec2 target = hud->getProcessPos();
-                marker->runAction(Sequence::create(
-                    {DelayTime::create(i * 0.1f), EaseSineOut::create(MoveTo::create(1, target)),
-                     CallFunc::create([this, marker] { onMoveEndEnergy(marker); })}));
-            }
+            // The energy of the chain's first and last pets ends a move-limited level's last move.
+            if (hud)
+                markers.flyEnergy(i, !previous || i == 0, i * 0.1f, hud->getProcessPos(),
+                                  [this](Node* marker) { onMoveEndEnergy(marker); });
             pet->setIsDelete(true);
             if (length <= 7 && pet->getPetType() != kPetTypeBig) pet->setIsEffCircle(false);
         }
         chainHead = previous;
-        if (hud) {
-            hud->removeChildByTag(kLineTagBase + i);
-            if (Node* coin = hud->getChildByTag(kCoinTagBase + i)) {
-                coin->setTag(-1);
-                coin->runAction(Sequence::create(
-                    {DelayTime::create((i - 2) * 0.2f), EaseSineOut::create(MoveTo::create(1, {130, win.height - 90})),
-                     CallFunc::create([this, coin] { onMoveEndCoin(coin); })}));
-            }
-        }
+        markers.removeLink(i);
+        markers.flyCoin(i, (i - 2) * 0.2f, {130, win.height - 90}, [this](Node* coin) { onMoveEndCoin(coin); });
         ++i;
     }
     if (length >= 3) {
@@ -467,13 +378,7 @@ void GameplayLayer::releaseChainHolding(Pet* pet) {
     std::vector<Pet*> chain;
     for (Pet* p = chainHead; p; p = p->prevSelected) chain.push_back(p);
     for (Pet* p : chain) p->setPetState(kPetStateNormal);
-    if (hud) {
-        for (int i = 0; i < length; ++i) {
-            hud->removeChildByTag(kFocusTagBase + i);
-            hud->removeChildByTag(kLineTagBase + i);
-            hud->removeChildByTag(kCoinTagBase + i);
-        }
-    }
+    markers.clear(length);
     chainHead = nullptr;
     clearNear();
     clearExNear();

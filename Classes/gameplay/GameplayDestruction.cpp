@@ -159,8 +159,7 @@ std::vector<Pet*> GameplayLayer::getBombPets() const {
 void GameplayLayer::onMoveEndEnergy(Node* marker) {
     LevelManager* levels = LevelManager::getInstance();
     bool won = levels->IsGameWin(), over = levels->IsGameOver();
-    int tag = marker->getTag();
-    if (over && !won && (tag == 0 || tag == 100) && hud && !hud->getIsShowGameOver() &&
+    if (over && !won && ChainMarkers::endsChain(marker) && hud && !hud->getIsShowGameOver() &&
         levels->getMapData().timetype == 1) {
         onShowGameover();
     } else if (over && won) {

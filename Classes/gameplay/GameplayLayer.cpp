@@ -74,7 +74,7 @@ bool GameplayLayer::init() {
     isInputLocked = false;
     tutTimer = 5;
 
-    hud = HudLayer::create();
+    setHud(HudLayer::create());
     if (hud) {
         hud->setListener(this);
         addChild(hud, kHudZ);
@@ -211,6 +211,11 @@ void GameplayLayer::stepPhysics(float dt) {
     }
 }
 
+void GameplayLayer::setHud(HudLayer* layer) {
+    hud = layer;
+    markers.setHud(layer);
+}
+
 bool GameplayLayer::containsPet(const Pet* pet) const {
     for (const auto& p : pets)
         if (p.get() == pet) return true;
@@ -252,19 +257,12 @@ void GameplayLayer::onContinue() {
 
 void GameplayLayer::onRetry() {
     LevelManager* levels = LevelManager::getInstance();
-    int current = levels->getCurrMapId();
-    levels->setIsShowPopItem(true);
-    levels->setTempLevel(current);
-    levels->playLevel(current);
+    levels->startLevelFromScreen(levels->getCurrMapId());
 }
 
 void GameplayLayer::onSkipLevel() {
     LevelManager* levels = LevelManager::getInstance();
-    int current = levels->getCurrMapId();
-    levels->advanceMarker = true;
-    levels->setIsShowPopItem(true);
-    levels->setTempLevel(current + 1);
-    levels->playLevel(current + 1);
+    levels->startLevelFromScreen(levels->getCurrMapId() + 1);
 }
 
 void GameplayLayer::onBacktoMain() {}
@@ -276,15 +274,10 @@ void GameplayLayer::onSaveMeClose() {
 }
 
 void GameplayLayer::onSaveMeSkip() {
+    // SKIP LEVEL on the last level starts that level again, as NEXT does there.
     LevelManager* levels = LevelManager::getInstance();
-    int current = levels->getCurrMapId();
-    levels->saveScore(false, true);
-    levels->advanceMarker = true;
-    levels->setIsShowPopItem(true);
-    levels->setTempLevel(current + 1);
-    levels->playLevel(current + 1);
-    levels->saveDataUser();
-    GameManager::getInstance()->runSceneWithID(1);
+    levels->startLevelFromScreen(levels->getCurrMapId() + 1, LevelManager::LeftLevel::Skipped);
+    GameManager::getInstance()->runSceneWithID(kSceneSelectLevel);
 }
 
 void GameplayLayer::onShowShop() {

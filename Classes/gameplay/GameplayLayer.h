@@ -5,6 +5,7 @@
 // The implementation is split by concern:
 //   GameplayLayer.cpp        set-up, world, obstacles, spawning, physics step, notifications
 //   GameplayChain.cpp        touches → chain selection, candidates, chain markers, release
+// with the chain's HUD markers in ChainMarkers and the blocked-link rule in LinkBlocking.
 //   GameplayDestruction.cpp  scoring, popping, coins and energy, bombs
 //   GameplayLoop.cpp         the frame step, refill, end of level, popups' handlers
 //   GameplayBoosters.cpp     boosters dragged from the HUD, shuffle
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "engine/Layer.h"
+#include "gameplay/ChainMarkers.h"
 #include "gameplay/GameplayTypes.h"
+#include "gameplay/LinkBlocking.h"
 #include "gameplay/Pet.h"
 
 namespace engine {
@@ -31,13 +34,6 @@ constexpr int kBombReach = 349;
 constexpr int kBoosterBombReach = 399;
 constexpr int kColorPetReach = 369;
 constexpr int kExtraReach = 199;
-constexpr double kObstacleBlock = 60;
-
-// Tags of the chain markers on the HUD.
-constexpr int kFocusTagBase = 300;
-constexpr int kLineTagBase = 400;
-constexpr int kCoinTagBase = 500;
-constexpr int kCountLabelTag = 555;
 
 class GameplayLayer : public engine::Layer,
                       public b2ContactListener,
@@ -73,7 +69,7 @@ public:
 
     b2World* getworld() override { return world.get(); }
     virtual HudLayer* getHud() const { return hud; }
-    virtual void setHud(HudLayer* layer) { hud = layer; }
+    virtual void setHud(HudLayer* layer);
 
     // EventGameOver
     void onContinue() override;
@@ -137,6 +133,8 @@ public:
     Pet* getChainHead() const { return chainHead; }
     bool getIsInputLocked() const { return isInputLocked; }
     engine::Sprite* getTrapSprite() const { return trapSprite; }
+    const b2World& getWorld() const { return *world; }
+    const ChainMarkers& getChainMarkers() const { return markers; }
     bool containsPet(const Pet* pet) const;
     // The pet whose fixture contains `point` (metres), if any; `claimed` tells whether any
     // dynamic body was there at all.
@@ -164,10 +162,11 @@ private:
     void releaseChainHolding(Pet* pet);
     void moveWheelIfDue();
     void addBlast(engine::Vec2 position);
-    bool isBlocked(Pet* head, Pet* q, double factor, bool obstacleBlocks) const;
+    bool isBlocked(const Pet* head, const Pet* q, const LinkBlockRule& rule) const;
     void unmark(Pet* q);
 
     HudLayer* hud = nullptr;
+    ChainMarkers markers;
     float tutTimer = 5;
     std::vector<engine::RefPtr<Pet>> pets;
     std::vector<engine::RefPtr<Pet>> exPets;

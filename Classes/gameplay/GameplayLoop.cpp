@@ -14,11 +14,11 @@
 #include "engine/Sprite.h"
 #include "gameplay/GameplayLayer.h"
 #include "gameplay/HudLayer.h"
+#include "gameplay/HudTags.h"
 
 using namespace engine;
 
 namespace {
-constexpr int kCompletionTag = 222;
 constexpr int kMaxBonusPets = 5;
 }
 
@@ -52,12 +52,7 @@ void GameplayLayer::ticked(float dt) {
     }
 }
 
-bool GameplayLayer::isLastEnergyInFlight() const {
-    if (!hud) return false;
-    for (Node* child : hud->getChildren())
-        if ((child->getTag() == 0 || child->getTag() == 100) && dynamic_cast<Armature*>(child)) return true;
-    return false;
-}
+bool GameplayLayer::isLastEnergyInFlight() const { return markers.isChainEndInFlight(); }
 
 void GameplayLayer::runTutorialTimer(float dt) {
     if (!hud) return;
@@ -210,7 +205,7 @@ void GameplayLayer::runBonusStep(float dt, int movesLeftAtFrameStart) {
 }
 
 void GameplayLayer::announceCompletion() {
-    if (!hud || hud->getChildByTag(kCompletionTag) || hud->getIsShowGameOver()) return;
+    if (!hud || hud->getChildByTag(kCompletionMarkerTag) || hud->getIsShowGameOver()) return;
     GameManager::getInstance()->playEffect("sounds/game_complete_label.mp3");
     Size win = Director::getInstance()->getVisibleSize();
     Sprite* banner = Sprite::createWithSpriteFrameName("lb_missioncompleted.png");
@@ -219,7 +214,7 @@ void GameplayLayer::announceCompletion() {
     banner->setScale(0);
     // Only a marker that the announcement was made: the target popup shows the completion.
     banner->setVisible(false);
-    hud->addChild(banner, 3333, kCompletionTag);
+    hud->addChild(banner, 3333, kCompletionMarkerTag);
     float offRight = win.width + banner->getContentSize().width;
     banner->runAction(Sequence::create({EaseBounceOut::create(ScaleTo::create(1, 1)), DelayTime::create(1),
                                         EaseExponentialIn::create(MoveTo::create(1, {offRight, win.height / 2}))}));

@@ -134,14 +134,7 @@ std::vector<Pet*> GameplayLayer::tutSearchAllNearPoint(std::vector<Pet*> list) {
             if (b == a || b->getPetType() == kPetTypeBomb || b->getPetType() == kPetTypeColor) continue;
             if (static_cast<int>(a->getPosition().distance(b->getPosition())) >= 350) continue;
             if (b->getPetColor() != a->getPetColor()) continue;
-            bool blocked = false;
-            for (b2Body* body = world->GetBodyList(); body && !blocked; body = body->GetNext()) {
-                auto* c = dynamic_cast<Pet*>(nodeOfBody(body));
-                if (!c || c == a || c == b) continue;
-                if (countDistanceFromPointToLine(c->getPosition(), a->getPosition(), b->getPosition()) < 0.8 * c->nearDistance)
-                    blocked = true;
-            }
-            if (blocked || b->getPetState() != kPetStateNormal) continue;
+            if (isBlocked(a, b, link_rule::kHint) || b->getPetState() != kPetStateNormal) continue;
             if (!contains(list, b)) list.push_back(b);
             addOnce(a->nearPets, b);
             addOnce(b->nearPets, a);

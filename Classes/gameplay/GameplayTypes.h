@@ -69,7 +69,8 @@ public:
     virtual void onReOrder() = 0;
 };
 
-// What the end-of-level popups ask of the play field.
+// The play field's end-of-level operations. The popups do not call them: they leave the level
+// through LevelManager::startLevelFromScreen, the same rule onRetry and onSkipLevel follow.
 class EventGameOver {
 public:
     virtual ~EventGameOver() = default;

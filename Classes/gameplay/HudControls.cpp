@@ -12,6 +12,7 @@
 #include "gameplay/HudLayer.h"
 #include "gameplay/HudTags.h"
 #include "gameplay/PopTutorial.h"
+#include "screens/PopupCoinShop.h"
 #include "screens/PopupLose.h"
 #include "screens/PopupPause.h"
 #include "screens/PopupSaveMe.h"
@@ -40,8 +41,7 @@ void HudLayer::createPopups() {
     if ((saveMePopup = PopupSaveMe::create())) addChild(saveMePopup, kPopupZ, kSaveMePopupTag);
     if ((targetPopup = PopupTarget::create())) addChild(targetPopup, kPopupZ, kTargetPopupTag);
     if ((tutorialPopup = PopTutorial::create())) addChild(tutorialPopup, kPopupZ, kTutorialPopupTag);
-    // The coin shop joins here, at z 10000 with tag 20, once it exists; until then it is none.
-    coinShopPopup = nullptr;
+    if ((coinShopPopup = PopupCoinShop::create())) addChild(coinShopPopup, kPopupZ, kCoinShopPopupTag);
 }
 
 void HudLayer::onSelected(Node* sender) {

@@ -88,13 +88,14 @@ bool HudLayer::init() {
         addChild(coinIcon, 3);
     }
 
-    for (int i = 0; i <= 8; ++i) {
-        if (i == 3) continue;
-        const char* font = (i <= 2 || i == 6) ? "font_yellow.fnt" : "font_white.fnt";
+    for (int i = kColourCountTagBase; i <= kCounterLabelTagLast; ++i) {
+        if (i == kColourCountTagBase + 3) continue;  // three colour targets at most
+        const bool yellow = i < kColourCountTagBase + 3 || i == kCoinsLabelTag;
+        const char* font = yellow ? "font_yellow.fnt" : "font_white.fnt";
         Label* label = Label::createWithBMFont(font, "");
         if (!label) continue;
         label->setScale(labelSizes[i] / 30.0f);
-        if (i >= 4) {
+        if (i >= kScoreLabelTag) {
             label->setPosition(labelPositions[i]);
             addChild(label, kCounterZ, i);
         } else if (map.maptype == 1) {
@@ -135,7 +136,7 @@ bool HudLayer::init() {
             caption->setPosition(300, H - 260);
             addChild(caption, 3);
         }
-    } else if (Node* needed = getChildByTag(7)) {
+    } else if (Node* needed = getChildByTag(kTargetScoreLabelTag)) {
         needed->setVisible(false);
     }
 
@@ -151,7 +152,7 @@ bool HudLayer::init() {
     if (auto* shuffle = MenuItemSprite::create(Sprite::createWithSpriteFrameName("btn_suffle_0.png"),
                                                Sprite::createWithSpriteFrameName("btn_suffle_1.png"), select)) {
         shuffle->setAnchorPoint({1, 0.5f});
-        shuffle->setPosition(getPosByTag(50) - Vec2(300, H / 2 + 10));
+        shuffle->setPosition(getPosByTag(kBoosterIconTagBase) - Vec2(300, H / 2 + 10));
         menu->addChild(shuffle, 1, kShuffleButtonTag);
         if (LevelManager::getInstance()->getCurrMapId() < 2) {
             shuffle->setVisible(false);
@@ -182,7 +183,7 @@ bool HudLayer::init() {
     }
 
     // Booster bar.
-    Vec2 slot0 = getPosByTag(50), slot1 = getPosByTag(51);
+    Vec2 slot0 = getPosByTag(kBoosterIconTagBase), slot1 = getPosByTag(kBoosterIconTagBase + 1);
     for (Vec2 p : {slot1, Vec2(slot0.x, slot1.y)}) {
         if (Sprite* frame = Sprite::createWithSpriteFrameName("top_slot.png")) {
             frame->setScale(2);
@@ -221,7 +222,7 @@ bool HudLayer::init() {
     draggedItem = nullptr;
     isPaused = true;
     clock = 0;
-    for (int tag : {5, 8})
+    for (int tag : {kMovesLabelTag, kSecondsLabelTag})
         if (Node* label = getChildByTag(tag)) label->setVisible(false);
     menu->setEnabled(false);
 
@@ -253,11 +254,11 @@ void HudLayer::refreshDisplay(float dt) {
     strSaveData save = levels->getSaveData();
     const int* items = levels->getCurrItems();
 
-    for (int tag = 0; tag <= 8; ++tag) {
+    for (int tag = kColourCountTagBase; tag <= kCounterLabelTagLast; ++tag) {
         Label* label = counterLabel(this, tag);
         if (!label) continue;
         label->setAnchorPoint({0.5f, 0.5f});
-        if (tag <= 2) {
+        if (tag < kColourCountTagBase + 3) {
             char text[32];
             std::snprintf(text, sizeof text, "%d/%d", current.colourCount[tag], map.neededcolor[tag]);
             label->setString(text);
@@ -272,11 +273,11 @@ void HudLayer::refreshDisplay(float dt) {
             continue;
         }
         switch (tag) {
-        case 4: setText(label, "%d", current.score); break;
-        case 5: setText(label, "%d", current.movesLeft); break;
-        case 6: setText(label, "%d", save.currcoin); break;
-        case 7: setText(label, "%d", map.neededscore); break;
-        case 8: setText(label, "%d", current.timeLeft); break;
+        case kScoreLabelTag: setText(label, "%d", current.score); break;
+        case kMovesLabelTag: setText(label, "%d", current.movesLeft); break;
+        case kCoinsLabelTag: setText(label, "%d", save.currcoin); break;
+        case kTargetScoreLabelTag: setText(label, "%d", map.neededscore); break;
+        case kSecondsLabelTag: setText(label, "%d", current.timeLeft); break;
         default: break;
         }
     }
@@ -316,8 +317,8 @@ void HudLayer::start() {
     isPaused = false;
     if (menu) menu->setEnabled(true);
     bool moveLimited = LevelManager::getInstance()->getMapData().timetype == 1;
-    if (Node* moves = getChildByTag(5)) moves->setVisible(moveLimited);
-    if (Node* seconds = getChildByTag(8)) seconds->setVisible(!moveLimited);
+    if (Node* moves = getChildByTag(kMovesLabelTag)) moves->setVisible(moveLimited);
+    if (Node* seconds = getChildByTag(kSecondsLabelTag)) seconds->setVisible(!moveLimited);
 }
 
 void HudLayer::onGameOver(int) { isPaused = true; }
@@ -361,8 +362,8 @@ std::array<Vec2, 3> HudLayer::getPosForPets(int n) const {
 
 Vec2 HudLayer::getPosByTag(int tag) const {
     float W = Director::getInstance()->getVisibleSize().width;
-    if (tag == 50) return {W - 560, 100};
-    if (tag == 51) return {W - 360, 80};
+    if (tag == kBoosterIconTagBase) return {W - 560, 100};
+    if (tag == kBoosterIconTagBase + 1) return {W - 360, 80};
     return Vec2::ZERO;
 }
 

@@ -53,10 +53,7 @@ void PopupLose::onSelected(Node* sender) {
     const std::string& name = sender->getName();
     if (name == "replayitem") {
         trackButton(kCategory, "goReplayLose", "ReplayLose");
-        int current = levels->getCurrMapId();
-        levels->setTempLevel(current);
-        levels->playLevel(current);
-        levels->setIsShowPopItem(true);
+        levels->startLevelFromScreen(levels->getCurrMapId());
     } else if (name == "menuitem") {
         trackButton(kCategory, "goBackLevel", "BackLevel");
     } else {

@@ -76,10 +76,7 @@ void PopupPause::onSelected(Node* sender) {
     } else if (name == "restart") {
         // The level starts again from the level map's booster choice; this run's boosters are gone.
         trackButton(kCategory, "goRestart", "Restart");
-        int current = levels->getCurrMapId();
-        levels->setIsShowPopItem(true);
-        levels->setTempLevel(current);
-        levels->playLevel(current);
+        levels->startLevelFromScreen(levels->getCurrMapId());
         game->runSceneWithID(kSceneSelectLevel);
     } else if (name == "quit") {
         trackButton(kCategory, "goQuit", "Quit");

@@ -148,24 +148,13 @@ void PopupWin::onSelected(Node* sender) {
         break;
     case kReplayTag:
         trackButton(kCategory, "goReplayWin", "ReplayWin");
-        levels->saveScore(false, false);
-        levels->setIsShowPopItem(true);
-        levels->setTempLevel(current);
-        levels->playLevel(current);
-        levels->saveDataUser();
+        levels->startLevelFromScreen(current, LevelManager::LeftLevel::Won);
         break;
-    case kNextTag: {
-        trackButton(kCategory, "goNextLevel", "NextLevel");
-        levels->saveScore(false, false);
+    case kNextTag:
         // After the last level of the table the map shows that last level again.
-        const int next = current + 1 < levels->getLevelCount() ? current + 1 : current;
-        levels->advanceMarker = next != current;
-        levels->setIsShowPopItem(true);
-        levels->setTempLevel(next);
-        levels->playLevel(next);
-        levels->saveDataUser();
+        trackButton(kCategory, "goNextLevel", "NextLevel");
+        levels->startLevelFromScreen(current + 1, LevelManager::LeftLevel::Won);
         break;
-    }
     default: return;
     }
     game->runSceneWithID(kSceneSelectLevel);

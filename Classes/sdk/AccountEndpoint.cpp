@@ -10,7 +10,7 @@
 #endif
 
 #ifndef BQ_ACCOUNT_GAME_ID
-#define BQ_ACCOUNT_GAME_ID "3f6b9c2e-7a41-4d58-9e0b-5c2d8a17f4e3"
+#define BQ_ACCOUNT_GAME_ID "8f3c2a71-5d4e-4b9a-a6c1-2e7f90b4d853"
 #endif
 
 namespace VemloxSDK {

@@ -26,12 +26,14 @@ std::string WWW::composeError(const std::string& engineError, long responseCode,
 
 void WWW::request(const std::string& url, const WWWForm& form, Callback callback) {
     retain();  // held by the request in flight, given back after the callback
+    ++requestsInFlight;
     const AccountEndpoint& endpoint = accountEndpoint();
     if (endpoint.offline) {
         // No service at all: the same outcome as a connection that cannot be made.
         engine::Director::getInstance()->runOnMainThread([this, callback = std::move(callback)] {
             setError(composeError("the account service is switched off", 0, ""));
             callback(this);
+            --requestsInFlight;
             release();
         });
         return;
@@ -63,6 +65,7 @@ void WWW::complete(engine::HttpResponse* response, const Callback& callback) {
                               std::string(header.begin(), header.end())));
     }
     callback(this);
+    --requestsInFlight;
     release();
 }
 

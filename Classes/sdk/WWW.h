@@ -29,6 +29,9 @@ public:
     virtual std::string getBuffer() const { return buffer; }
     virtual void setBuffer(const std::string& text) { buffer = text; }
 
+    // Requests sent whose callback has not run yet (main thread).
+    static int getRequestsInFlight() { return requestsInFlight; }
+
     // The error text of a failed response: a line feed, the engine's error (or "Connection
     // failed" when it has none), then "\nResponseCode: N" and "\nResponseHeader: ...".
     static std::string composeError(const std::string& engineError, long responseCode, const std::string& header);
@@ -40,6 +43,7 @@ private:
 
     std::string error;
     std::string buffer;
+    static inline int requestsInFlight = 0;
 };
 
 }  // namespace VemloxSDK

@@ -9,6 +9,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/NotificationCenter.h"
+#include "gameplay/HudTags.h"
 #include "gameplay/PopTutorial.h"
 #include "screens/PopupLose.h"
 #include "screens/PopupPause.h"
@@ -53,8 +54,9 @@ public:
 
 class PopupsFixture : public GameplayFixture {
 protected:
-    static constexpr int kLoseTag = 14, kSaveMeTag = 15, kPauseTag = 16, kTargetTag = 17, kWinTag = 18,
-                         kTutorialTag = 19, kShopTag = 20;
+    static constexpr int kLoseTag = kLosePopupTag, kSaveMeTag = kSaveMePopupTag, kPauseTag = kPausePopupTag,
+                         kTargetTag = kTargetPopupTag, kWinTag = kWinPopupTag, kTutorialTag = kTutorialPopupTag,
+                         kShopTag = kCoinShopPopupTag;
 
     void SetUp() override {
         GameplayFixture::SetUp();
@@ -98,8 +100,8 @@ protected:
     T* popup(int tag) const {
         return dynamic_cast<T*>(hud()->getChildByTag(tag));
     }
-    engine::Node* pauseButton() const { return hud()->getMenu()->getChildByTag(31); }
-    engine::Node* shuffleButton() const { return hud()->getMenu()->getChildByTag(32); }
+    engine::Node* pauseButton() const { return hud()->getMenu()->getChildByTag(kPauseButtonTag); }
+    engine::Node* shuffleButton() const { return hud()->getMenu()->getChildByTag(kShuffleButtonTag); }
 
     // The window point at the middle of a node.
     static engine::Vec2 centreOf(const engine::Node* node) {

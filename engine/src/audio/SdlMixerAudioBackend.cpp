@@ -1,4 +1,5 @@
 #include "engine/SdlMixerAudioBackend.h"
+#include "engine/Log.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -54,7 +55,7 @@ struct SdlMixerAudioBackend::Impl {
         if (it != chunks.end()) return it->second;
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
         if (!chunk) {
-            std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
+            warnOnce(path, "audio", "cannot load %s: %s", path.c_str(), Mix_GetError());
             return nullptr;
         }
         chunks.emplace(path, chunk);
@@ -64,7 +65,7 @@ struct SdlMixerAudioBackend::Impl {
     int playMusic(const std::string& path, float volume) {
         Mix_Music* track = Mix_LoadMUS(path.c_str());
         if (!track) {
-            std::fprintf(stderr, "audio: cannot load %s: %s\n", path.c_str(), Mix_GetError());
+            warnOnce(path, "audio", "cannot load %s: %s", path.c_str(), Mix_GetError());
             return AudioEngine::INVALID_AUDIO_ID;
         }
         if (musicId) forget(musicId);
@@ -98,12 +99,12 @@ struct SdlMixerAudioBackend::Impl {
 
 SdlMixerAudioBackend::SdlMixerAudioBackend() : impl_(std::make_unique<Impl>()) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "audio: no audio subsystem (%s); sound is off\n", SDL_GetError());
+        log(LogLevel::Warning, "audio", "no audio subsystem (%s); sound is off", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "audio: cannot open the output device (%s); sound is off\n", Mix_GetError());
+        log(LogLevel::Warning, "audio", "cannot open the output device (%s); sound is off", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;

@@ -1,13 +1,11 @@
 #include "engine/JniBridge.h"
+#include "engine/Log.h"
 
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <tuple>
-
-#ifdef __ANDROID__
-#include <android/log.h>
-#endif
 
 namespace engine {
 
@@ -124,11 +122,9 @@ BridgeState& state() {
 }
 
 void defaultLog(const std::string& message) {
-#ifdef __ANDROID__
-    __android_log_write(ANDROID_LOG_WARN, "bramblequox", message.c_str());
-#else
-    std::fprintf(stderr, "%s\n", message.c_str());
-#endif
+    std::string_view text = message;
+    if (text.substr(0, 5) == "jni: ") text.remove_prefix(5);
+    engine::log(LogLevel::Warning, "jni", "%.*s", int(text.size()), text.data());
 }
 
 std::string describeArguments(const JniArguments& arguments) {

@@ -1,4 +1,5 @@
 #include "engine/CredentialStore.h"
+#include "engine/Log.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,7 +28,7 @@ constexpr const char* kKeyFile = "credentials.key";
 constexpr int kFormatVersion = 1;
 constexpr unsigned kUserOnly = 0600;
 
-void warn(const char* message) { std::fprintf(stderr, "[engine] credential store: %s\n", message); }
+void warn(const char* message) { log(LogLevel::Warning, "credential store", "%s", message); }
 
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;

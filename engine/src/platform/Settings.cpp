@@ -1,4 +1,5 @@
 #include "engine/Settings.h"
+#include "engine/Log.h"
 
 #include <cstdio>
 
@@ -28,7 +29,7 @@ void Settings::loadIfNeeded() {
     } else {
         // A torn or foreign file: start over; the next change replaces it. Said once per file.
         static std::string reported;
-        if (reported != path) std::fprintf(stderr, "[engine] %s is damaged; settings start empty\n", path.c_str());
+        if (reported != path) log(LogLevel::Warning, "settings", "%s is damaged; settings start empty", path.c_str());
         reported = path;
     }
 }
@@ -41,7 +42,7 @@ void Settings::reload() {
 bool Settings::write() {
     std::string text = plist::write(Value(values_));
     if (FileUtils::writeStringToFileAtomically(loadedPath_, text)) return true;
-    std::fprintf(stderr, "[engine] cannot write %s\n", loadedPath_.c_str());
+    log(LogLevel::Error, "settings", "cannot write %s", loadedPath_.c_str());
     return false;
 }
 

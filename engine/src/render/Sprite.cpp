@@ -1,12 +1,22 @@
 #include "engine/Sprite.h"
 
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
 namespace engine {
+
+namespace {
+// A frame of the loaded sheets; a name no sheet has is reported once.
+SpriteFrame* frameNamed(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame) warnOnce(name, "sprites", "no sprite frame %s in the loaded sheets", name.c_str());
+    return frame;
+}
+} // namespace
 
 namespace {
 float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
@@ -48,7 +58,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    return createWithSpriteFrame(frameNamed(name));
 }
 
 bool Sprite::init() {
@@ -82,7 +92,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& name) {
-    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    return initWithSpriteFrame(frameNamed(name));
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -92,7 +102,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {
-    setSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    setSpriteFrame(frameNamed(name));
 }
 
 bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {

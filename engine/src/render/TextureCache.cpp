@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/Texture2D.h"
 
 namespace engine {
@@ -32,10 +33,16 @@ std::string TextureCache::keyFor(const std::string& path) const {
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     std::string key = keyFor(path);
-    if (key.empty()) return nullptr;
+    if (key.empty()) {
+        if (!path.empty()) warnOnce(path, "textures", "no image %s in the search paths", path.c_str());
+        return nullptr;
+    }
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
     Image* image = Image::createWithFile(key);
-    if (!image) return nullptr;
+    if (!image) {
+        warnOnce(key, "textures", "cannot decode %s", key.c_str());
+        return nullptr;
+    }
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return nullptr;
     texture->setPath(key);

@@ -8,6 +8,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/Texture2D.h"
 #include "text/BMFont.h"
 #include "text/TrueType.h"
@@ -113,7 +114,10 @@ bool Label::initWithBMFont(const std::string& fntFile, const std::string& text, 
                            float maxLineWidth) {
     if (!init()) return false;
     bmfont_ = text::loadBMFont(fntFile);
-    if (!bmfont_) return false;
+    if (!bmfont_) {
+        warnOnce(fntFile, "labels", "cannot load the bitmap font %s", fntFile.c_str());
+        return false;
+    }
     text_ = text;
     hAlignment_ = hAlignment;
     maxLineWidth_ = maxLineWidth;
@@ -126,7 +130,10 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     if (!init()) return false;
     fontPath_ = fullPathOf(fontFile);
     fontSize_ = fontSize;
-    if (!text::openFont(fontPath_, int(std::lround(fontSize_)))) return false;
+    if (!text::openFont(fontPath_, int(std::lround(fontSize_)))) {
+        warnOnce(fontFile, "labels", "cannot open the font %s", fontFile.c_str());
+        return false;
+    }
     text_ = text;
     dimensions_ = dimensions;
     hAlignment_ = hAlignment;

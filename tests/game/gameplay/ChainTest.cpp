@@ -34,7 +34,7 @@ TEST_F(Chain, TwoPetsAreCancelledWithoutUsingAMove) {
         EXPECT_EQ(pet->getPetState(), kPetStateNormal);
     }
     step();
-    for (int tag = kFocusTagBase; tag < kFocusTagBase + 3; ++tag) EXPECT_EQ(layer->getHud()->getChildByTag(tag), nullptr);
+    EXPECT_EQ(layer->getChainMarkers().countRings(3), 0);
 }
 
 TEST_F(Chain, NinthPetPlaysTheSeventhSelectSound) {
@@ -64,6 +64,28 @@ TEST_F(Chain, DraggingBackOneStepShortensTheChainButAnOlderMemberChangesNothing)
     touchMove(row[0]->getPositionX(), 800);  // an older member: nothing happens
     EXPECT_EQ(layer->getChainHead(), row[2]);
     EXPECT_EQ(layer->countSelectedPet(), 3);
+}
+
+TEST_F(Chain, BacktrackingTakesAwayTheRingLinkAndCoinOfThePetTakenOff) {
+    auto row = placeRow(5, 200, 800, kPetColorPig);
+    touchDown(row[0]->getPositionX(), 800);
+    for (int i = 1; i < 5; ++i) touchMove(row[i]->getPositionX(), 800);
+    step();  // the frame draws the markers of five pets
+    const ChainMarkers& markers = layer->getChainMarkers();
+    ASSERT_EQ(markers.countRings(8), 5);
+    ASSERT_EQ(markers.countLinks(8), 4);
+    ASSERT_EQ(markers.countCoins(8), 3);
+    for (int length = 4; length >= 2; --length) {
+        SCOPED_TRACE(testing::Message() << "back to " << length << " pets");
+        touchMove(row[static_cast<size_t>(length - 1)]->getPositionX(), 800);
+        ASSERT_EQ(layer->countSelectedPet(), length);
+        // At once, before the next frame redraws the chain: nothing of the pet taken off stays.
+        EXPECT_EQ(markers.countRings(8), length);
+        EXPECT_EQ(markers.countLinks(8), length - 1);
+        EXPECT_EQ(markers.countCoins(8), length - 2);
+        step();
+        EXPECT_EQ(markers.countLinks(8), length - 1);
+    }
 }
 
 TEST_F(Chain, APetBehindAnotherPetIsNotOffered) {
@@ -106,9 +128,7 @@ TEST_F(Chain, AChainOfFiveEarnsThreeCoinsWhenTheyLand) {
     touchDown(row[0]->getPositionX(), 800);
     for (Pet* pet : row) touchMove(pet->getPositionX(), 800);
     step();  // the frame draws the coin markers
-    int coins = 0;
-    for (int tag = kCoinTagBase; tag < kCoinTagBase + 6; ++tag) coins += layer->getHud()->getChildByTag(tag) != nullptr;
-    EXPECT_EQ(coins, 3);
+    EXPECT_EQ(layer->getChainMarkers().countCoins(6), 3);
     touchUp(row[4]->getPositionX(), 800);
     stepFor(2);
     EXPECT_EQ(levels->getSaveData().currcoin, coinsBefore + 3);

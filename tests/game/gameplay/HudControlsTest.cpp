@@ -1,6 +1,7 @@
 // [Game][Popups] the HUD's controls: pause and its popup, the sound switches, shuffle, booster
 // drag, the hint bubble, and the order of the popups on the HUD.
 #include "support/PopupsFixture.h"
+#include "screens/PopupCoinShop.h"
 #include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/Scheduler.h"
@@ -20,9 +21,10 @@ TEST_F(HudControls, PopupsSitOnTheHudInTheirOrderWithTheirTagsAndZ) {
         int tag;
         int z;
     };
-    // Creation order: pause, lose, out of moves, target, hint; later children of equal z draw above.
-    const Expected order[] = {{kLoseTag, 10000}, {kSaveMeTag, 10000}, {kTargetTag, 10000}, {kTutorialTag, 10000},
-                              {kPauseTag, 899999}};
+    // Creation order: pause, lose, out of moves, target, hint, coin shop; later children of equal
+    // z draw above.
+    const Expected order[] = {{kLoseTag, 10000},     {kSaveMeTag, 10000}, {kTargetTag, 10000},
+                              {kTutorialTag, 10000}, {kShopTag, 10000},   {kPauseTag, 899999}};
     std::vector<int> drawn;
     for (engine::Node* child : hud()->getChildren())
         if (dynamic_cast<BasePopup*>(child)) drawn.push_back(child->getTag());
@@ -34,7 +36,7 @@ TEST_F(HudControls, PopupsSitOnTheHudInTheirOrderWithTheirTagsAndZ) {
     EXPECT_NE(popup<PopupPause>(kPauseTag), nullptr);
     EXPECT_NE(popup<PopTutorial>(kTutorialTag), nullptr);
     EXPECT_EQ(hud()->getChildByTag(kWinTag), nullptr) << "built only when the level is won";
-    EXPECT_EQ(hud()->getChildByTag(kShopTag), nullptr) << "no coin shop yet";
+    EXPECT_NE(popup<PopupCoinShop>(kShopTag), nullptr);
 
     hud()->showGameWinPoup();
     EXPECT_EQ(hud()->getChildren().back()->getTag(), kPauseTag);
@@ -203,10 +205,10 @@ TEST_F(HudControls, BoosterIsPickedUpOnlyWithUsesLeftAndWithinThirtyPoints) {
         startTicking();
         for (int i = 0; i < c.usesSpent; ++i) levels->useItem(0);
         step();
-        engine::Node* icon = hud()->getChildByTag(50);
+        engine::Node* icon = hud()->getChildByTag(kBoosterIconTagBase);
         ASSERT_NE(icon, nullptr);
         if (c.usesSpent == 2) {
-            EXPECT_EQ(dynamic_cast<engine::Label*>(hud()->getChildByTag(60))->getString(), "x0");
+            EXPECT_EQ(dynamic_cast<engine::Label*>(hud()->getChildByTag(kBoosterUsesTagBase))->getString(), "x0");
         }
         engine::Vec2 slot = icon->getPosition();
         audio->clearHistory();
@@ -230,7 +232,7 @@ TEST_F(HudControls, ABoosterDroppedOnAPetIsUsedAndOneDroppedElsewhereFliesBack) 
         hud()->setListener(&spy);
         if (onPet) placePet(700, 1200, kPetColorDog);
         step();
-        engine::Node* icon = hud()->getChildByTag(51);
+        engine::Node* icon = hud()->getChildByTag(kBoosterIconTagBase + 1);
         engine::Vec2 slot = icon->getPosition();
         touchDown(slot.x, slot.y);
         touchMove(700, 1200);
@@ -302,8 +304,8 @@ TEST_F(HudControls, PickingUpOneBoosterLeavesTheOtherFlyingHome) {
     startLevelWithBoosters(level(0, 1, 20), 3, {true, true, false, false});
     stepFor(4.4f);  // past the target popup
     startTicking();
-    engine::Node* bomb = hud()->getChildByTag(50);
-    engine::Node* magic = hud()->getChildByTag(51);
+    engine::Node* bomb = hud()->getChildByTag(kBoosterIconTagBase);
+    engine::Node* magic = hud()->getChildByTag(kBoosterIconTagBase + 1);
     ASSERT_TRUE(bomb && magic);
     // Booster 0, flying home from a drop that was not used, passes over slot 1 just as
     // booster 1 is picked up there (booster 1 wins when both are under the finger).

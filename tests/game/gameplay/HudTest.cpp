@@ -1,5 +1,6 @@
 // [Game][Hud] power mode, colour targets and the power bar's end.
 #include "engine/ProgressTimer.h"
+#include "gameplay/HudTags.h"
 #include "support/GameplayFixture.h"
 
 namespace bq::test {
@@ -7,7 +8,7 @@ namespace {
 
 class Hud : public GameplayFixture {
 protected:
-    engine::ProgressTimer* powerBar() const { return dynamic_cast<engine::ProgressTimer*>(layer->getHud()->getChildByTag(11)); }
+    engine::ProgressTimer* powerBar() const { return dynamic_cast<engine::ProgressTimer*>(layer->getHud()->getChildByTag(kPowerBarTag)); }
     void fillPower() {
         for (int i = 0; i < 61; ++i) levels->countUpPower();
     }
@@ -57,13 +58,13 @@ TEST_F(Hud, ColourTargetCheckMarksPlayTheirSoundOnlyWhileNotPaused) {
     HudLayer* hud = layer->getHud();
     levels->countUpPet(kPetColorDog);
     step();
-    EXPECT_TRUE(hud->getChildByTag(110)->isVisible());
-    EXPECT_FALSE(hud->getChildByTag(0)->isVisible());
+    EXPECT_TRUE(hud->getChildByTag(kCheckTagBase)->isVisible());
+    EXPECT_FALSE(hud->getChildByTag(kColourCountTagBase)->isVisible());
     EXPECT_EQ(playedCount("sounds/game_complete_label.mp3"), 1);
     hud->onGameOver(0);  // paused clock: the second mark comes silently
     levels->countUpPet(kPetColorFrog);
     step();
-    EXPECT_TRUE(hud->getChildByTag(111)->isVisible());
+    EXPECT_TRUE(hud->getChildByTag(kCheckTagBase + 1)->isVisible());
     EXPECT_EQ(playedCount("sounds/game_complete_label.mp3"), 1);
 }
 

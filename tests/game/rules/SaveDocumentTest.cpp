@@ -245,20 +245,49 @@ TEST_F(SaveMergeTest, WholeRecordWinsByAccountAndReach) {
     }
 }
 
-TEST_F(SaveMergeTest, EmptyDownloadStartsAFreshGameAndSavesIt) {
-    RecordingCloud cloud;
-    LevelManager* levels = deviceAt10({false, "", "ann"});
-    levels->setProgressCloud(&cloud);
-    GameManager::getInstance()->isSignedIn = true;
-    levels->LoadDataFromString("");
-    strSaveData record = levels->getSaveData();
-    EXPECT_TRUE(record.isfresh);
-    EXPECT_EQ(record.currcoin, 1000);
-    EXPECT_EQ(record.playableid, 0);
-    EXPECT_EQ(intAt(readSaveFile(), 4), 1000);
-    EXPECT_EQ(readSaveFile()[0], 1);
-    ASSERT_EQ(cloud.uploads.size(), 1u);
-    EXPECT_NE(cloud.uploads[0].find("<isfresh>true</isfresh>"), std::string::npos);
+// An account with no progress on the service yet takes the device's progress, unless this device
+// was signed out of another account: that one's progress is never handed on.
+TEST_F(SaveMergeTest, EmptyDownloadKeepsThePlayersOwnProgressAndResetsAnotherAccounts) {
+    struct Case {
+        const char* name;
+        Account account;
+        bool fresh;
+    };
+    const Case cases[] = {
+        {"first sign-in (played offline, then registered)", {false, "", "ann"}, false},
+        {"signed out of A, back into A", {true, "ann", "ann"}, false},
+        {"signed out of A, into a new B", {true, "ann", "bob"}, true},
+        {"signed out with no name kept", {true, "", ""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingCloud cloud;
+        LevelManager* levels = deviceAt10(c.account);
+        levels->setProgressCloud(&cloud);
+        GameManager::getInstance()->isSignedIn = true;
+        levels->LoadDataFromString("");
+        strSaveData record = levels->getSaveData();
+        ASSERT_EQ(cloud.uploads.size(), 1u) << "the progress the account now has goes up";
+        strSaveData uploaded;
+        ASSERT_TRUE(LevelManager::readSaveDocument(cloud.uploads[0], uploaded));
+        expectSameRecord(uploaded, record);
+        if (c.fresh) {
+            EXPECT_TRUE(record.isfresh);
+            EXPECT_EQ(record.currcoin, 1000);
+            EXPECT_EQ(record.playableid, 0);
+            EXPECT_EQ(levels->getCurrMapId(), 0);
+            EXPECT_EQ(intAt(readSaveFile(), 4), 1000);
+            EXPECT_EQ(readSaveFile()[0], 1);
+        } else {
+            EXPECT_FALSE(record.isfresh);
+            EXPECT_EQ(record.currcoin, 3000);
+            EXPECT_EQ(record.playableid, 10);
+            EXPECT_EQ(levels->getCurrMapId(), 10);
+            EXPECT_EQ(intAt(readSaveFile(), 4), 3000);
+        }
+        GameManager::getInstance()->isSignedIn = false;
+        resetManagers();
+    }
 }
 
 TEST_F(SaveMergeTest, UnreadableDownloadChangesNothing) {

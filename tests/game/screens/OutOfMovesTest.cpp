@@ -6,6 +6,9 @@
 #include "engine/AudioEngine.h"
 #include "engine/Label.h"
 #include "engine/SpriteFrameCache.h"
+#include "platform/IAPInventory.h"
+#include "platform/NativeCallbacks.h"
+#include "screens/PopupCoinShop.h"
 
 namespace bq::test {
 namespace {
@@ -23,17 +26,6 @@ protected:
             if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite && wanted && sprite->isFrameDisplayed(wanted))
                 return true;
         return false;
-    }
-};
-
-// A stand-in for the coin shop, which comes later: any dialog with the shop's tag opens on "show_shop".
-class ShopStandIn : public BasePopup {
-public:
-    using BasePopup::init;
-    bool init() override {
-        if (!BasePopup::init("box_shopcoin.png")) return false;
-        setPopCloseType(kCloseControlsOnly);
-        return true;
     }
 };
 
@@ -84,8 +76,9 @@ TEST_F(OutOfMoves, PlayOnAndSkipLevelCostCoinsOrOpenTheShop) {
             EXPECT_EQ(platform->flurry, (std::vector<std::string>{c.event.action}));
             EXPECT_EQ(platform->advertCount("hideAd"), 1);
         } else {
-            EXPECT_TRUE(platform->events.empty());
-            EXPECT_TRUE(platform->flurry.empty());
+            // Only the coin shop, opening above, reports itself.
+            EXPECT_EQ(platform->events, (std::vector<AnalyticsEvent>{{"UX_Shop", "ShopShowed", "ShopShow", 1}}));
+            EXPECT_EQ(platform->flurry, (std::vector<std::string>{"ShopShowed"}));
         }
         stepFor(0.6f);
         EXPECT_EQ(saveMe()->isShow(), !c.paid);
@@ -145,32 +138,42 @@ TEST_F(OutOfMoves, PlayOnAddsNineMovesOrSetsTheClockToFifteenSeconds) {
 }
 
 TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoosters) {
-    const int index = 9;
-    playLevel(level(0, 1, 20, 100), index);
-    engine::Scene* gameplay = director->getRunningScene();
-    levels->countUpScore(450);
-    setCoins(2000);
-    runOutOfMoves();
-    tapNode(button("skiplevel"));
-    strSaveData save = levels->getSaveData();
-    EXPECT_EQ(save.highscore[index], 450);
-    EXPECT_EQ(save.star[index], 0);
-    EXPECT_EQ(save.currcoin, 250);
-    EXPECT_EQ(levels->getCurrMapId(), index + 1);
-    EXPECT_EQ(levels->getTempLevel(), index + 1);
-    EXPECT_TRUE(levels->getIsShowPopItem());
-    EXPECT_TRUE(levels->advanceMarker);
-    // The level map does not exist yet: the switch is refused and the level stays on screen.
-    stepFor(0.6f);
-    EXPECT_EQ(director->getRunningScene(), gameplay);
-    EXPECT_FALSE(saveMe()->isShow());
+    const int last = levels->getLevelCount() - 1;
+    ASSERT_GT(last, 9);
+    struct Case {
+        const char* what;
+        int index, next;
+        bool advanceMarker;
+    };
+    // On the last level there is no next one: the map shows that level again, as NEXT does.
+    for (const Case& c : {Case{"level 10", 9, 10, true}, Case{"the last level", last, last, false}}) {
+        SCOPED_TRACE(c.what);
+        levels->advanceMarker = false;
+        playLevel(level(0, 1, 20, 100), c.index);
+        engine::Scene* gameplay = director->getRunningScene();
+        levels->countUpScore(450);
+        setCoins(2000);
+        runOutOfMoves();
+        tapNode(button("skiplevel"));
+        strSaveData save = levels->getSaveData();
+        EXPECT_EQ(save.highscore[c.index], 450);
+        EXPECT_EQ(save.star[c.index], 0);
+        EXPECT_EQ(save.currcoin, 250);
+        EXPECT_EQ(levels->getCurrMapId(), c.next);
+        EXPECT_EQ(levels->getTempLevel(), c.next);
+        EXPECT_TRUE(levels->getIsShowPopItem());
+        EXPECT_EQ(levels->advanceMarker, c.advanceMarker);
+        // The level map does not exist yet: the switch is refused and the level stays on screen.
+        stepFor(0.6f);
+        EXPECT_EQ(director->getRunningScene(), gameplay);
+        EXPECT_FALSE(saveMe()->isShow());
+    }
 }
 
 TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBuying) {
     playLevel(level(0, 1, 20));
-    auto* shop = engine::createAndInit<ShopStandIn>();
+    auto* shop = popup<PopupCoinShop>(kShopTag);
     ASSERT_NE(shop, nullptr);
-    hud()->addChild(shop, 10000, kShopTag);
     setCoins(1499);
     runOutOfMoves();
     tapNode(button("playon"));
@@ -178,12 +181,17 @@ TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBu
     stepFor(0.6f);
     tapNode(button("playon"));  // the shop lies above and takes the touch
     EXPECT_EQ(postedCount("show_shop"), 1);
-    levels->addCoin(1);  // bought
-    shop->Hide();
+    // The smallest package, bought: the store approves it.
+    tapNode(shop->getMenu()->getChildByTag(0));
+    NativeCallbacks::nativePurchaseItem(IAPInventory::coinPackageIds()[0], true);
+    step();  // the reply arrives on the main thread at the next frame
+    EXPECT_EQ(coins(), 1999);
+    tapNode(shop->getMenu()->getChildByName("itemclose"));
     stepFor(0.6f);
+    EXPECT_FALSE(shop->isShow());
     tapNode(button("playon"));
     EXPECT_EQ(postedCount("saveme_playon"), 1);
-    EXPECT_EQ(coins(), 0);
+    EXPECT_EQ(coins(), 499);
     EXPECT_EQ(levels->getCurrentData().movesLeft, 9);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The account client against a canned HTTP peer on the loopback: a fresh VemloxSdk per test,
 // both base URLs pointing at the peer ("/live/api/1/" and "/dev/api/1/"), frames stepped until
-// the replies have been delivered.
+// the replies have been delivered. SdkFixtureOn<F> adds this to another fixture.
 
 #include <chrono>
 #include <functional>
@@ -13,6 +13,7 @@
 #include "engine/HttpClient.h"
 #include "sdk/AccountEndpoint.h"
 #include "sdk/VemloxSdk.h"
+#include "sdk/WWW.h"
 #include "support/EngineFixture.h"
 #include "support/LocalHttpServer.h"
 
@@ -79,10 +80,11 @@ inline SeenRequest seen(const std::string& raw) {
 
 inline std::string jsonReply(const std::string& body) { return reply(200, "OK", body, "Content-Type: application/json\r\n"); }
 
-class SdkFixture : public EngineFixture {
+template <class Base>
+class SdkFixtureOn : public Base {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        Base::SetUp();
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
             ::unsetenv(name);
         }
@@ -94,10 +96,12 @@ protected:
         sdk = VemloxSDK::VemloxSdk::GetInstance();
     }
     void TearDown() override {
+        // Replies still on their way would be dropped with the director's queue.
+        EXPECT_TRUE(stepUntil([] { return VemloxSDK::WWW::getRequestsInFlight() == 0; }));
         VemloxSDK::VemloxSdk::resetForTests();
         VemloxSDK::setAccountEndpoint(savedEndpoint);
         http->setTotalTimeoutSeconds(savedTimeout);
-        EngineFixture::TearDown();
+        Base::TearDown();
     }
 
     // Points both base URLs at `server`.
@@ -115,7 +119,7 @@ protected:
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            step();
+            this->step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
@@ -151,5 +155,7 @@ protected:
     double savedTimeout = 0;
     VemloxSDK::VemloxSdk* sdk = nullptr;
 };
+
+using SdkFixture = SdkFixtureOn<EngineFixture>;
 
 } // namespace bq::test
