@@ -92,6 +92,8 @@ public:
     // Drawing can be skipped for speed in runs that never look at a frame.
     void setDrawingEnabled(bool enabled) { drawingEnabled_ = enabled; }
     bool isDrawingEnabled() const { return drawingEnabled_; }
+    // Draws the coming frame even when drawing is off: a capture asked for it.
+    void drawNextFrame() { drawNextFrame_ = true; }
     // Draws the running scene as it stands, without advancing time, then the after-draw hook:
     // the picture of the last frame in a run that does not draw every frame.
     void drawScene();
@@ -139,6 +141,7 @@ private:
     bool animating_ = true;
     bool endRequested_ = false;
     bool drawingEnabled_ = true;
+    bool drawNextFrame_ = false;
     std::function<void()> afterDraw_;
     std::function<void(uint64_t, const InputRecord&)> inputObserver_;
     std::mutex mainThreadMutex_;
