@@ -25,6 +25,8 @@ struct HostOptions {
     std::string storeMode = "approve";  // the sandbox store's answer: approve, decline or cancel
     std::string autoplay;      // levels for the bot, e.g. "1-10,15"; empty: a person plays
     int runs = 1;              // bot runs per level
+    std::string bot = "expert";  // the bot's player model: expert or casual
+    bool samples = false;      // print the bot's counters at every move (for balancing)
     std::string record;        // file to record the touches of the run into
     std::string replay;        // recording to play back
     int windowWidth = 0, windowHeight = 0;  // 0: fit the screen

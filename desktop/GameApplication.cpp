@@ -41,6 +41,10 @@ GameRun& run() {
 }
 
 void printResult(const AutoplayResult& r, long seed) {
+    for (const AutoplaySample& s : r.samples)
+        std::printf("sample level %d seed %ld frame %llu moves %d time %d score %d colours %d %d %d\n", r.level, seed,
+                    static_cast<unsigned long long>(s.frame), s.movesLeft, s.timeLeft, s.score, s.colourCount[0],
+                    s.colourCount[1], s.colourCount[2]);
     std::printf("level %3d  seed %-6ld %-4s  score %6d  stars %d  %s %3d  continues %d  frames %llu%s\n", r.level, seed,
                 r.won ? "won" : "lost", r.score, r.stars,
                 LevelManager::getInstance()->getLevelData(r.level - 1).timetype == 1 ? "moves left" : "time left ",
@@ -71,6 +75,12 @@ void reportSaveMessages(const HostOptions& options) {
     }
 }
 
+BotModel botModelOf(const HostOptions& options) {
+    BotModel model = BotModel::Expert;
+    parseBotModel(options.bot, model);  // the command line was checked: expert or casual
+    return model;
+}
+
 // Starts run number `index` of the autoplay session; false when all are done.
 bool startNextAutoplayRun(const HostOptions& options) {
     GameRun& state = run();
@@ -81,7 +91,9 @@ bool startNextAutoplayRun(const HostOptions& options) {
     ++state.nextRun;
     startFreshRun(level, seed);
     if (!options.record.empty() && total == 1) state.recorder = std::make_unique<ReplayRecorder>(seed, level);
-    state.bot = std::make_unique<AutoplayBot>();
+    AutoplayOptions botOptions = autoplayOptionsFor(botModelOf(options), seed);
+    botOptions.sample = options.samples;
+    state.bot = std::make_unique<AutoplayBot>(botOptions);
     return true;
 }
 

@@ -39,6 +39,9 @@ std::string hostUsage() {
            "  --size WxH          window size in pixels (default: fit the screen)\n"
            "  --autoplay LEVELS   a bot plays these levels (e.g. 1-10,15) and prints a line per run\n"
            "  --runs N            bot runs per level (default 1; run k uses seed + k)\n"
+           "  --bot MODEL         the bot's player: expert (default; longest chains, PLAY ON)\n"
+           "                      or casual (random chains, pauses to think, no PLAY ON)\n"
+           "  --samples           print the level's counters as each bot move starts\n"
            "  --record FILE       record the touches of the run (with --level or --autoplay)\n"
            "  --replay FILE       play a recording back (its level and seed)\n"
            "  --account-url URL   use the account service at URL (https://.../api/1/) instead of\n"
@@ -128,6 +131,14 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.runs = int(number);
+        } else if (arg == "--bot") {
+            if (!takeValue(options.bot)) return false;
+            if (options.bot != "expert" && options.bot != "casual") {
+                error = "option --bot wants expert or casual, not '" + options.bot + "'";
+                return false;
+            }
+        } else if (arg == "--samples") {
+            options.samples = true;
         } else if (arg == "--record") {
             if (!takeValue(options.record)) return false;
         } else if (arg == "--replay") {

@@ -46,9 +46,11 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     EXPECT_FALSE(options.help);
 
     HostOptions bot;
-    ASSERT_TRUE(parse({"--autoplay", "1-5,9", "--runs=3", "--record", "/tmp/run.rec"}, bot, error)) << error;
+    ASSERT_TRUE(parse({"--autoplay", "1-5,9", "--runs=3", "--bot", "casual", "--samples", "--record", "/tmp/run.rec"}, bot, error)) << error;
     EXPECT_EQ(bot.autoplay, "1-5,9");
     EXPECT_EQ(bot.runs, 3);
+    EXPECT_EQ(bot.bot, "casual");
+    EXPECT_TRUE(bot.samples);
     EXPECT_EQ(bot.record, "/tmp/run.rec");
     HostOptions replay;
     ASSERT_TRUE(parse({"--replay", "/tmp/run.rec"}, replay, error)) << error;
@@ -60,6 +62,8 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     EXPECT_EQ(defaults.frames, -1);
     EXPECT_EQ(defaults.seed, 0);
     EXPECT_EQ(defaults.level, 0);
+    EXPECT_EQ(defaults.bot, "expert");
+    EXPECT_FALSE(defaults.samples);
 }
 
 TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {  // [Desktop][Host]
@@ -77,6 +81,7 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {  // [Desktop][Host]
         {{"--size", "100"}, "WIDTHxHEIGHT"},
         {{"--headless", "extra"}, "extra"},
         {{"--runs", "0"}, "--runs"},
+        {{"--bot", "novice"}, "novice"},
         {{"--replay", "a.rec", "--autoplay", "1"}, "cannot be combined"},
         {{"--replay", "a.rec", "--record", "b.rec"}, "cannot be combined"},
     };
