@@ -88,7 +88,8 @@ bool writeScreenshot(engine::SdlRenderer* renderer, const std::string& path) {
     return true;
 }
 
-// Runs with fixed frames, drawing offscreen only when a picture is wanted.
+// Runs with fixed frames and draws nothing, except the one frame a screenshot asks for: it is
+// drawn offscreen after the last frame has run.
 int runHeadless(const HostOptions& options, const HostApplication& application) {
     Director* director = Director::getInstance();
     director->setFrameSize(kHeadlessWidth, kHeadlessHeight);
@@ -104,6 +105,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
     } else {
         director->setRenderer(nullptr);  // the Null backend
     }
+    director->setDrawingEnabled(false);
     if (application.start) application.start(options);
     // A driven run (bot, replay) lasts until its driver says so unless --frames is given.
     const bool driven = application.isDriven && application.isDriven();
@@ -112,7 +114,9 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         if (application.beforeFrame && !application.beforeFrame()) break;
         director->stepFrame();
         engine::AudioEngine::update();
+        if (director->isEndRequested()) break;
     }
+    if (offscreen) director->drawScene();
     int code = application.finish ? application.finish() : 0;
     if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
     director->reset();
@@ -287,7 +291,7 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
         director->mainLoop(std::min(dt, kLongestFrameSeconds));
         engine::AudioEngine::update();
         ++framesRun;
-        bool lastFrame = options.frames >= 0 && framesRun >= options.frames;
+        bool lastFrame = (options.frames >= 0 && framesRun >= options.frames) || director->isEndRequested();
         if (screenshotRequested) {
             screenshotRequested = false;
             writeScreenshot(sdl, timestampedScreenshotPath(options));

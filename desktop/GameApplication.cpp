@@ -122,7 +122,6 @@ HostApplication makeGameApplication() {
                 std::fprintf(stderr, "bramblequox: --autoplay wants levels such as 1-10,15, not '%s'\n", options.autoplay.c_str());
                 state.exitCode = 2;
             }
-            if (options.headless) engine::Director::getInstance()->setDrawingEnabled(!options.screenshot.empty());
             return;
         }
         if (!options.replay.empty()) {
@@ -138,11 +137,12 @@ HostApplication makeGameApplication() {
             state.player = std::make_unique<ReplayPlayer>(*state.replay);
             return;
         }
-        int level = options.level;
-        if (level == 0 && !engine::Director::getInstance()->getRunningScene()) {
-            // The title screen and the level map come later: start the furthest open level.
-            level = LevelManager::getInstance()->getSaveData().playableid + 1;
-            std::printf("bramblequox: no title screen yet; starting level %d\n", level);
+        // Without --level the game stays on the title screen the start-up opened.
+        const int level = options.level;
+        if (level == 0 && !options.record.empty()) {
+            std::fprintf(stderr, "bramblequox: --record records one level: give it --level N\n");
+            state.exitCode = 2;
+            return;
         }
         if (level > 0) {
             if (level > 100) {
