@@ -23,8 +23,13 @@ fi
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "fuzz/run.sh: SECONDS must be a number, not '$seconds'" >&2; exit 2; }
 
 scripts/install-deps
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target "fuzz_$name"
+# Campaigns may start side by side: one build at a time in the build folder.
+mkdir -p build
+(
+  flock 9
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$(nproc)" --target "fuzz_$name"
+) 9>build/.fuzz-build.lock
 
 build=build/fuzz/fuzz
 work=$build/work/$name
@@ -39,10 +44,13 @@ echo "fuzz/run.sh: $name for ${seconds}s; log $log"
 set +e
 "$build/fuzz_$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
   -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3000 -max_len=262144 \
-  -artifact_prefix="$findings/" -print_final_stats=1 "$@" \
+  -artifact_prefix="$findings/" -print_final_stats=1 -print_funcs=0 "$@" \
   "$work" fuzz/corpus/"$name" fuzz/regressions/"$name" "$build/seeds/$name" >"$log" 2>&1
 status=$?
 set -e
-execs=$(grep -o 'exec/s: [0-9]*\|#[0-9]*' "$log" | grep '^#' | tail -1 | tr -d '#')
-echo "fuzz/run.sh: $name: ${execs:-0} executions, corpus $(ls "$work" | wc -l) inputs," \
-     "$(ls "$findings" | grep -c -v '\.log$' || true) findings in $findings (libFuzzer exit $status)"
+# The last status line of the fork mode: "#EXECS: cov: ... exec/s N oom/timeout/crash: a/b/c ...".
+last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
+execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
+kinds=$(grep -oE 'oom/timeout/crash: [0-9]+/[0-9]+/[0-9]+' <<<"$last" || true)
+echo "fuzz/run.sh: $name: ${execs:-0} executions in ${seconds}s, corpus $(ls "$work" | wc -l) inputs," \
+     "${kinds:-oom/timeout/crash: ?}, $(ls "$findings" | grep -c -v '\.log$' || true) files in $findings (libFuzzer exit $status)"
