@@ -25,6 +25,7 @@ struct HostOptions {
     std::string storeMode = "approve";  // the sandbox store's answer: approve, decline or cancel
     std::string autoplay;      // levels for the bot, e.g. "1-10,15"; empty: a person plays
     int runs = 1;              // bot runs per level
+    int jobs = 0;              // bot processes for a headless --autoplay; 0: one per core
     std::string record;        // file to record the touches of the run into
     std::string replay;        // recording to play back
     int windowWidth = 0, windowHeight = 0;  // 0: fit the screen
