@@ -134,7 +134,8 @@ void LevelManager::countUpPet(int petColor) {
 }
 
 void LevelManager::countUpTime() {
-    current.timeLeft -= currentMap.totalstep / 10;
+    // A level shorter than ten seconds has a tenth of 0 s: a second a step, so the bonus ends.
+    current.timeLeft -= std::max(1, currentMap.totalstep / 10);
     if (current.timeLeft < 0) current.timeLeft = 0;
 }
 

@@ -66,6 +66,7 @@ public:
     void countUpStep() { current.movesLeft -= 1; }
     void addStep(int n) { current.movesLeft += n; }
     void setPlayTime(int t) { current.timeLeft = t < 0 ? 0 : t; }
+    // A bonus step of a time-limited level: a tenth of its time (at least a second) is used.
     void countUpTime();
     // A coin collected in play: in memory only, saved with the next save. Saturates.
     void countUpCoin();

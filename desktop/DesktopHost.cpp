@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "DemoScene.h"
+#include "EmbeddedAccount.h"
 #include "RunDataDirectory.h"
 #include "engine/AudioEngine.h"
 #include "engine/SdlMixerAudioBackend.h"
@@ -113,6 +114,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         if (application.beforeFrame && !application.beforeFrame()) break;
         director->stepFrame();
         engine::AudioEngine::update();
+        if (director->isEndRequested()) break;
     }
     if (offscreen) director->drawScene();
     int code = application.finish ? application.finish() : 0;
@@ -289,7 +291,7 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
         director->mainLoop(std::min(dt, kLongestFrameSeconds));
         engine::AudioEngine::update();
         ++framesRun;
-        bool lastFrame = options.frames >= 0 && framesRun >= options.frames;
+        bool lastFrame = (options.frames >= 0 && framesRun >= options.frames) || director->isEndRequested();
         if (screenshotRequested) {
             screenshotRequested = false;
             writeScreenshot(sdl, timestampedScreenshotPath(options));
@@ -358,6 +360,9 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
     options.dataDir = data.path();
     prepareEngine(options);
     installDesktopPlatform(options.dataDir, parseStoreMode(options.storeMode).value_or(StoreMode::APPROVE));
+    // Runs in a throwaway directory never sign in: they start no service.
+    EmbeddedAccount account;
+    connectAccountService(options, application.signsIn && !throwaway, account);
 
     StopSignals signals;
     int code = -1;

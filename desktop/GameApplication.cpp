@@ -168,11 +168,12 @@ HostApplication makeGameApplication() {
             state.player = std::make_unique<ReplayPlayer>(*state.replay);
             return;
         }
-        int level = options.level;
-        if (level == 0 && !engine::Director::getInstance()->getRunningScene()) {
-            // The title screen and the level map come later: start the furthest open level.
-            level = LevelManager::getInstance()->getSaveData().playableid + 1;
-            std::printf("bramblequox: no title screen yet; starting level %d\n", level);
+        // Without --level the game stays on the title screen the start-up opened.
+        const int level = options.level;
+        if (level == 0 && !options.record.empty()) {
+            std::fprintf(stderr, "bramblequox: --record records one level: give it --level N\n");
+            state.exitCode = 2;
+            return;
         }
         if (level > 0) {
             if (level > 100) {
@@ -207,6 +208,7 @@ HostApplication makeGameApplication() {
     };
     // Bots and replays start every run from a fresh save: they play in a throwaway directory,
     // never over the player's progress, and write nothing (analytics included) into theirs.
+    application.signsIn = true;
     application.usesThrowawayData = [](const HostOptions& options) {
         return !options.autoplay.empty() || !options.replay.empty();
     };

@@ -71,6 +71,9 @@ public:
     void showGameoverPopup();
     void showGameWinPoup();
     void onContinue();
+    // Closes the out-of-moves popup of a level that turned out won; false when it is not up (or
+    // already leaving, or the player has gone on to the lose popup).
+    bool withdrawSaveMePopup();
     void showTutorial(eTutorial step);
     void hideTut();
     bool isItemUsing() const { return draggedItem != nullptr; }

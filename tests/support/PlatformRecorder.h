@@ -1,6 +1,7 @@
 #pragma once
-// Stands in for the platform side while a test runs: records the advert calls and the analytics
-// the game sends through the JNI bridge (Google Analytics events and Flurry names).
+// Stands in for the platform side while a test runs: records the advert calls and positions, the
+// pages the game opens and the analytics it sends through the JNI bridge (Google Analytics events
+// and screen views, Flurry names).
 
 #include <memory>
 #include <string>
@@ -32,12 +33,26 @@ public:
                 adverts.emplace_back(advert);
                 return JniValue();
             });
+        registry->registerStaticMethod(kNativeUtilsClass, "setAdPosition", "(I)V", [this](const JniArguments& a) {
+            adPositions.push_back(a[0].asInt());
+            return JniValue();
+        });
+        registry->registerStaticMethod(kNativeUtilsClass, "rateApp", "()V", [this](const JniArguments&) {
+            pages.emplace_back("rate");
+            return JniValue();
+        });
+        registry->registerStaticMethod(kNativeUtilsClass, "openURL", "(Ljava/lang/String;)V", [this](const JniArguments& a) {
+            pages.push_back(a[0].asString());
+            return JniValue();
+        });
         registry->registerStaticMethod(
             kNativeUtilsClass, "googleTracking",
             "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V",
             [this](const JniArguments& a) {
                 if (a[0].asString().empty())
                     events.push_back({a[1].asString(), a[2].asString(), a[3].asString(), static_cast<long>(a[4].asLong())});
+                else
+                    screens.push_back(a[0].asString());
                 return JniValue();
             });
         registry->registerStaticMethod(kHostActivityClass, "flurryTracking", "(Ljava/lang/String;)V",
@@ -60,11 +75,17 @@ public:
         adverts.clear();
         events.clear();
         flurry.clear();
+        screens.clear();
+        pages.clear();
+        adPositions.clear();
     }
 
     std::vector<std::string> adverts;     // "showAd", "hideAd", "showInterstitialAd", in order
     std::vector<AnalyticsEvent> events;   // Google Analytics events (screen views left out)
     std::vector<std::string> flurry;      // Flurry event names
+    std::vector<int> adPositions;         // banner positions asked for
+    std::vector<std::string> screens;     // Google Analytics screen views
+    std::vector<std::string> pages;       // "rate" for the store's rating page, else the address opened
 
 private:
     std::shared_ptr<engine::JniHostRegistry> registry;

@@ -65,6 +65,9 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
+    // Asks the host to end the game once the current frame is done (the back key on the title).
+    void end() { endRequested_ = true; }
+    bool isEndRequested() const { return endRequested_; }
     float getDeltaTime() const { return deltaTime_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
     // Seconds of frame time since start.
@@ -89,6 +92,8 @@ public:
     // Drawing can be skipped for speed in runs that never look at a frame.
     void setDrawingEnabled(bool enabled) { drawingEnabled_ = enabled; }
     bool isDrawingEnabled() const { return drawingEnabled_; }
+    // Draws the coming frame even when drawing is off: a capture asked for it.
+    void drawNextFrame() { drawNextFrame_ = true; }
     // Draws the running scene as it stands, without advancing time, then the after-draw hook:
     // the picture of the last frame in a run that does not draw every frame.
     void drawScene();
@@ -134,7 +139,9 @@ private:
     double elapsedTime_ = 0;
     uint64_t totalFrames_ = 0;
     bool animating_ = true;
+    bool endRequested_ = false;
     bool drawingEnabled_ = true;
+    bool drawNextFrame_ = false;
     std::function<void()> afterDraw_;
     std::function<void(uint64_t, const InputRecord&)> inputObserver_;
     std::mutex mainThreadMutex_;

@@ -98,10 +98,7 @@ Armature::Armature() : animation_(std::make_unique<ArmatureAnimation>(this)) { a
 Armature::~Armature() = default;
 
 Armature* Armature::create(const std::string& name) {
-    auto* armature = new Armature();
-    if (armature->Node::init() && armature->init(name)) return static_cast<Armature*>(armature->autorelease());
-    delete armature;
-    return nullptr;
+    return createWith<Armature>([&](Armature& armature) { return armature.Node::init() && armature.init(name); });
 }
 
 Armature* Armature::create() { return createAndInit<Armature>(); }

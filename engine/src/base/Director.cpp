@@ -81,6 +81,7 @@ void Director::applyPendingScene() {
 }
 
 void Director::reset() {
+    endRequested_ = false;
     eventDispatcher_->cancelAllTouches();
     nextScene_.reset();
     if (runningScene_) {
@@ -102,6 +103,7 @@ void Director::reset() {
     scheduler_->setTimeScale(1);
     animating_ = true;
     drawingEnabled_ = true;
+    drawNextFrame_ = false;
     afterDraw_ = nullptr;
     inputObserver_ = nullptr;
     totalFrames_ = 0;
@@ -164,7 +166,10 @@ void Director::mainLoop(float dtSeconds) {
     deliverInput();
     runMainThreadQueue();
     scheduler_->update(dtSeconds);
-    if (drawingEnabled_) drawScene();
+    if (drawingEnabled_ || drawNextFrame_) {
+        drawNextFrame_ = false;
+        drawScene();
+    }
     AutoreleasePool::getInstance().clear();
     ++totalFrames_;
     elapsedTime_ += dtSeconds;

@@ -20,9 +20,17 @@ uint64_t nextSystemSeed() {
     return 0x5eed0000u + ++systems;
 }
 
+// The most particles one file may ask for (each costs memory up front).
+constexpr float kMaxParticles = 10000;
+
+// File numbers stay finite and within ±1e9 (NaN and infinities take the fallback), so colours,
+// sizes and counts derived from them convert to integers safely.
 float number(const ValueMap& map, const char* key, float fallback = 0) {
     const Value& value = valueForKey(map, key);
-    return value.isNull() ? fallback : value.asFloat();
+    if (value.isNull()) return fallback;
+    double v = value.asDouble();
+    if (!std::isfinite(v)) return fallback;
+    return static_cast<float>(std::clamp(v, -1e9, 1e9));
 }
 
 Color4F colour(const ValueMap& map, const std::string& prefix) {
@@ -82,7 +90,11 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& map, const std::string& directory) {
-    auto total = static_cast<unsigned>(std::max(0.0f, number(map, "maxParticles")));
+    float asked = number(map, "maxParticles");
+    if (asked > kMaxParticles) {
+        std::fprintf(stderr, "particles: %.0f particles asked for, at most %.0f\n", double(asked), double(kMaxParticles));
+    }
+    auto total = static_cast<unsigned>(std::clamp(asked, 0.0f, kMaxParticles));
     if (!initWithTotalParticles(total)) return false;
 
     if (int type = valueForKey(map, "emitterType").asInt(); type != 0)

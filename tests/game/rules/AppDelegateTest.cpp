@@ -9,6 +9,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/Settings.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/MenuScene.h"
 #include "support/RulesFixture.h"
 
 namespace bq::test {
@@ -94,23 +95,20 @@ TEST_F(AppDelegateTest, StartUpSetsUpTheScreenTheArtAndTheProgress) {
     EXPECT_FALSE(levels->getIsMusic());
     EXPECT_FALSE(levels->getIsEffect());
 
-    // No main menu yet: the switch to scene 0 is refused.
-    EXPECT_EQ(GameManager::getInstance()->getCurrentSceneId(), 3);
+    // The title screen is up.
+    EXPECT_EQ(GameManager::getInstance()->getCurrentSceneId(), 0);
+    EXPECT_NE(dynamic_cast<MenuScene*>(director->getRunningScene()), nullptr);
 }
 
 TEST_F(AppDelegateTest, StartUpReadsTheSoundSwitchesAndShowsTheMainMenu) {
     engine::Settings::getInstance()->setBoolForKey("ismusic", true);
     engine::Settings::getInstance()->setBoolForKey("iseffect", false);
-    engine::Scene* menu = nullptr;
-    GameManager::registerScene(0, [&menu] { return menu = engine::Scene::create(); });
     ASSERT_TRUE(launch());
-    GameManager::registerScene(0, nullptr);
     EXPECT_TRUE(LevelManager::getInstance()->getIsMusic());
     EXPECT_FALSE(LevelManager::getInstance()->getIsEffect());
     EXPECT_EQ(GameManager::getInstance()->getCurrentSceneId(), 0);
     EXPECT_EQ(GameManager::getInstance()->getPreviousSceneId(), 3);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(director->getRunningScene(), menu);
+    EXPECT_NE(dynamic_cast<MenuScene*>(director->getRunningScene()), nullptr);
 }
 
 TEST_F(AppDelegateTest, ProgressSurvivesARelaunch) {

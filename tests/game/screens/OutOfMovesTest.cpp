@@ -9,6 +9,8 @@
 #include "platform/IAPInventory.h"
 #include "platform/NativeCallbacks.h"
 #include "screens/PopupCoinShop.h"
+#include "screens/SelectLevelLayer.h"
+#include "screens/SelectLevelScene.h"
 
 namespace bq::test {
 namespace {
@@ -71,14 +73,23 @@ TEST_F(OutOfMoves, PlayOnAndSkipLevelCostCoinsOrOpenTheShop) {
         EXPECT_EQ(posted, (std::vector<std::string>{c.notification}));
         EXPECT_EQ(coins(), c.paid ? 0 : c.coins);
         EXPECT_EQ(intAt(readSaveFile(), offsetof(strSaveData, currcoin)), c.paid ? 0 : c.coins) << "stored at once";
+        // A skipped level leaves for the level map at once, which reports itself on entry.
+        const bool skipped = c.notification == std::string("saveme_skip");
         if (c.paid) {
             EXPECT_EQ(platform->events, (std::vector<AnalyticsEvent>{c.event}));
-            EXPECT_EQ(platform->flurry, (std::vector<std::string>{c.event.action}));
+            std::vector<std::string> flurry{c.event.action};
+            if (skipped) flurry.emplace_back("SelectLevelScreen");
+            EXPECT_EQ(platform->flurry, flurry);
             EXPECT_EQ(platform->advertCount("hideAd"), 1);
         } else {
             // Only the coin shop, opening above, reports itself.
             EXPECT_EQ(platform->events, (std::vector<AnalyticsEvent>{{"UX_Shop", "ShopShowed", "ShopShow", 1}}));
             EXPECT_EQ(platform->flurry, (std::vector<std::string>{"ShopShowed"}));
+        }
+        if (skipped) {
+            step();
+            EXPECT_NE(dynamic_cast<SelectLevelScene*>(director->getRunningScene()), nullptr);
+            continue;
         }
         stepFor(0.6f);
         EXPECT_EQ(saveMe()->isShow(), !c.paid);
@@ -143,13 +154,13 @@ TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoos
     struct Case {
         const char* what;
         int index, next;
-        bool advanceMarker;
+        bool walks;  // the map walks its marker from the skipped level to the next
     };
     // On the last level there is no next one: the map shows that level again, as NEXT does.
     for (const Case& c : {Case{"level 10", 9, 10, true}, Case{"the last level", last, last, false}}) {
         SCOPED_TRACE(c.what);
         levels->advanceMarker = false;
-        playLevel(level(0, 1, 20, 100), c.index);
+        playLevel(level(0, 1, 20, 1000), c.index);  // 450 points fall short of the target
         engine::Scene* gameplay = director->getRunningScene();
         levels->countUpScore(450);
         setCoins(2000);
@@ -162,12 +173,30 @@ TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoos
         EXPECT_EQ(levels->getCurrMapId(), c.next);
         EXPECT_EQ(levels->getTempLevel(), c.next);
         EXPECT_TRUE(levels->getIsShowPopItem());
-        EXPECT_EQ(levels->advanceMarker, c.advanceMarker);
-        // The level map does not exist yet: the switch is refused and the level stays on screen.
-        stepFor(0.6f);
-        EXPECT_EQ(director->getRunningScene(), gameplay);
-        EXPECT_FALSE(saveMe()->isShow());
+        // The level map replaces the level and takes the walk (a one-shot) at once.
+        step();
+        auto* map = dynamic_cast<SelectLevelScene*>(director->getRunningScene());
+        ASSERT_NE(map, nullptr);
+        EXPECT_NE(map, gameplay);
+        EXPECT_FALSE(levels->advanceMarker);
+        SelectLevelLayer* mapLayer = map->getLayer();
+        EXPECT_EQ(mapLayer->getMarker()->getNumberOfRunningActions(), c.walks ? 1u : 0u);
+        stepFor(1.1f);
+        const engine::Vec2 expected = mapLayer->itemForTag(c.next)->getPosition() + engine::Vec2(0, 200);
+        EXPECT_NEAR(mapLayer->getMarker()->getPositionX(), expected.x, 0.01f);
+        EXPECT_NEAR(mapLayer->getMarker()->getPositionY(), expected.y, 0.01f);
     }
+}
+
+TEST_F(OutOfMoves, AWinArrivingWhileThePopupIsUpTakesTheWinPath) {
+    playLevel(level(0, 1, 20, 100));
+    runOutOfMoves();
+    ASSERT_TRUE(saveMe()->isShow());
+    levels->countUpScore(100);  // points still arriving reach the target
+    for (int frame = 0; frame < 60 * 12 && !hud()->getIsShowGameWin(); ++frame) step();
+    EXPECT_TRUE(hud()->getIsShowGameWin());
+    EXPECT_FALSE(saveMe()->isShow());
+    EXPECT_FALSE(hud()->getIsShowGameOver());
 }
 
 TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBuying) {

@@ -1,0 +1,43 @@
+#include "screens/BackKey.h"
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Menu.h"
+#include "gameplay/GameplayLayer.h"
+#include "gameplay/GameplayScene.h"
+#include "gameplay/HudLayer.h"
+#include "gameplay/HudTags.h"
+#include "screens/PopupPause.h"
+
+using namespace engine;
+
+namespace BackKey {
+
+void attach(Node* node, std::function<void()> onBack) {
+    EventListenerKeyboard* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [onBack = std::move(onBack)](KeyCode key, Event*) {
+        if (key == KeyCode::BACK) onBack();
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+void pauseLevel(GameplayScene* scene) {
+    GameplayLayer* field = scene ? scene->getGameplayLayer() : nullptr;
+    HudLayer* hud = field ? field->getHud() : nullptr;
+    if (!hud) return;
+    auto* pause = dynamic_cast<PopupPause*>(hud->getChildByTag(kPausePopupTag));
+    for (Node* child : hud->getChildren()) {
+        auto* dialog = dynamic_cast<BasePopup*>(child);
+        if (!dialog || !dialog->isShow()) continue;
+        if (dialog != pause || dialog->isClosing()) return;
+        if (Node* resume = pause->getMenu() ? pause->getMenu()->getChildByName("resume") : nullptr)
+            pause->onSelected(resume);
+        return;
+    }
+    Menu* menu = hud->getMenu();
+    Node* pauseButton = menu ? menu->getChildByTag(kPauseButtonTag) : nullptr;
+    if (pauseButton && menu->isEnabled() && menu->isVisible() && pauseButton->isVisible()) hud->onSelected(pauseButton);
+}
+
+}  // namespace BackKey

@@ -1,0 +1,88 @@
+#include "screens/SelectLevelScene.h"
+
+#include "GameManager.h"
+#include "LevelManager.h"
+#include "Lib/BasePopup.h"
+#include "Lib/PopupManager.h"
+#include "engine/Actions.h"
+#include "engine/Menu.h"
+#include "platform/NativeUtils.h"
+#include "screens/BackKey.h"
+#include "screens/PopupCoinShop.h"
+#include "screens/PopupSelectItem.h"
+#include "screens/SelectLevelLayer.h"
+
+namespace {
+constexpr const char* kPopupNames[] = {"show_shop", "hide_shop", "show_popup_item", "hide_popup_item"};
+// After a level that asked for it, the booster popup opens this long after the map is shown.
+constexpr float kBoosterPopupDelaySeconds = 2.0f;
+}  // namespace
+
+SelectLevelScene::SelectLevelScene() {
+    PopupManager* popups = PopupManager::getInstance();
+    popups->addListener(this, &SelectLevelScene::showShop, "show_shop");
+    popups->addListener(this, &SelectLevelScene::hideShop, "hide_shop");
+    popups->addListener(this, &SelectLevelScene::showSelectItem, "show_popup_item");
+    popups->addListener(this, &SelectLevelScene::hideSelectItem, "hide_popup_item");
+}
+
+SelectLevelScene::~SelectLevelScene() {
+    for (const char* name : kPopupNames) PopupManager::getInstance()->removeListener(this, name);
+}
+
+SelectLevelScene* SelectLevelScene::create() { return engine::createAndInit<SelectLevelScene>(); }
+
+bool SelectLevelScene::init() {
+    if (!Scene::init()) return false;
+    NativeUtils::showAd();
+    NativeUtils::setAdPosition(kAdPositionBottom);
+    GameManager* game = GameManager::getInstance();
+    if (game->getPreviousSceneId() == kSceneGameplay) {
+        game->stopSound(kMusicMenus);
+        game->playBackground(kMusicMenus);
+    }
+
+    layer = SelectLevelLayer::create();
+    if (!layer) return false;
+    addChild(layer);
+    addPopups();
+
+    if (LevelManager::getInstance()->getIsShowPopItem()) {
+        runAction(engine::Sequence::create({engine::DelayTime::create(kBoosterPopupDelaySeconds), engine::CallFunc::create([] {
+                                                PopupManager::getInstance()->showPopup("show_popup_item");
+                                            })}));
+    }
+    BackKey::attach(this, [this] { onBackKey(); });
+    return true;
+}
+
+void SelectLevelScene::addPopups() {
+    if ((selectItemPopup = PopupSelectItem::create())) addChild(selectItemPopup);
+    if ((coinShopPopup = PopupCoinShop::create())) addChild(coinShopPopup);
+}
+
+void SelectLevelScene::showShop(engine::Ref*) {
+    if (coinShopPopup) coinShopPopup->Show();
+}
+
+void SelectLevelScene::hideShop(engine::Ref*) {
+    if (coinShopPopup) coinShopPopup->Hide();
+}
+
+void SelectLevelScene::showSelectItem(engine::Ref*) {
+    if (selectItemPopup) selectItemPopup->Show();
+}
+
+void SelectLevelScene::hideSelectItem(engine::Ref*) {
+    if (selectItemPopup) selectItemPopup->Hide();
+}
+
+void SelectLevelScene::onBackKey() {
+    // The dialog on top closes first; the shop opens above the booster popup.
+    for (BasePopup* dialog : {coinShopPopup, selectItemPopup}) {
+        if (!dialog || !dialog->isShow()) continue;
+        if (!dialog->isClosing()) dialog->Hide();
+        return;
+    }
+    layer->backToTitle();
+}
