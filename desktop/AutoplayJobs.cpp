@@ -14,6 +14,7 @@
 #include <map>
 #include <numeric>
 
+#include "DesktopPlatform.h"
 #include "LevelManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
@@ -96,6 +97,7 @@ std::string readSince(int fd, off_t& offset) {
                 engine::AudioEngine::update();
                 return true;
             });
+            endAutoplayRun();
             LevelManager* levels = LevelManager::getInstance();
             header.finalScore = levels->getCurrentData().score;
             header.finalCoins = levels->getSaveData().currcoin;
@@ -126,6 +128,10 @@ void closeFd(int& fd) {
 }
 
 } // namespace
+
+void endAutoplayRun() {
+    if (DesktopPlatform* platform = getDesktopPlatform()) platform->closeInterstitial();
+}
 
 double expectedAutoplayFrames(int level) {
     strMapData map = LevelManager::getInstance()->getLevelData(level - 1);

@@ -26,6 +26,10 @@ struct AutoplayRunOutcome {
     std::string printed;  // what the run printed on standard output meanwhile
 };
 
+// Ends a bot's run on the host's side: a full-screen advert still up is closed, so no run starts
+// under what the one before left, whichever process played that. Called once the bot is done.
+void endAutoplayRun();
+
 // A guess of how many frames the bot takes on `level` (1-based), from its limit of moves or time.
 double expectedAutoplayFrames(int level);
 

@@ -95,6 +95,7 @@ bool autoplayFrame(const HostOptions& options) {
     if (!state.bot && !startNextAutoplayRun(options)) return false;
     state.bot->think();
     if (!state.bot->isFinished()) return true;
+    endAutoplayRun();
     AutoplayResult result = state.bot->getResult();
     long seed = options.seed + static_cast<long>((state.nextRun - 1) % static_cast<size_t>(options.runs));
     printResult(result, seed);
