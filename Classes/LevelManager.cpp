@@ -35,6 +35,13 @@ bool LevelManager::init() {
     std::fill(std::begin(itemSelecteds), std::end(itemSelecteds), false);
     resetCurrentData();
     saveData = freshSaveData();
+    progressLoaded = false;
+    savingBlocked = false;
+    saveFailing = false;
+    saveFailedOnce = false;
+    imageOnDisk.reset();
+    imageInBackup.reset();
+    saveMessages.clear();
     return true;
 }
 
@@ -142,8 +149,14 @@ void LevelManager::countUpTime() {
     if (timeLeft < 0) timeLeft = 0;
 }
 
+namespace {
+int32_t addCoins(int32_t coins, int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(coins + n, 0, INT32_MAX)); }
+} // namespace
+
+void LevelManager::countUpCoin() { saveData.currcoin = addCoins(saveData.currcoin, 1); }
+
 void LevelManager::addCoin(int n) {
-    saveData.currcoin += n;
+    saveData.currcoin = addCoins(saveData.currcoin, n);
     saveDataUser();
 }
 
@@ -203,20 +216,21 @@ int LevelManager::getStar(int index) const {
     return isLevelIndex(index) ? saveData.star[index] : 0;
 }
 
+// Star sums are added up wide: a damaged record's values cannot overflow them.
 int LevelManager::getChapterStar(int chapter) const {
-    int total = 0;
+    int64_t total = 0;
     for (int i = 0; i < kLevelsPerChapter; ++i) {
         int64_t index = static_cast<int64_t>(chapter) * kLevelsPerChapter + i;
         if (index >= 0 && index < kMaxLevels) total += saveData.star[index];
     }
-    return total;
+    return static_cast<int>(std::clamp<int64_t>(total, INT_MIN, INT_MAX));
 }
 
 int LevelManager::getTotalStar() const {
-    int total = 0;
+    int64_t total = 0;
     int end = std::clamp(saveData.playableid, 0, kMaxLevels);
     for (int i = 0; i < end; ++i) total += saveData.star[i];
-    return total;
+    return static_cast<int>(std::clamp<int64_t>(total, INT_MIN, INT_MAX));
 }
 
 // --- boosters ----------------------------------------------------------------------------------

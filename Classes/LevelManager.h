@@ -4,7 +4,10 @@
 //
 // Level indexes are 0-based everywhere; the player sees index + 1.
 
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "GameRecords.h"
 #include "Singleton.h"
@@ -63,9 +66,9 @@ public:
     void addStep(int n) { movesLeft += n; }
     void setPlayTime(int t) { timeLeft = t < 0 ? 0 : t; }
     void countUpTime();
-    // A coin collected in play: in memory only, saved with the next save.
-    void countUpCoin() { saveData.currcoin += 1; }
-    // Adds (or with n < 0 spends) coins. Writes the save.
+    // A coin collected in play: in memory only, saved with the next save. Saturates.
+    void countUpCoin();
+    // Adds (or with n < 0 spends) coins, kept within 0..INT32_MAX. Writes the save.
     void addCoin(int n);
     void countUpPower();
     void resetPower();
@@ -109,12 +112,35 @@ public:
     void loadSoundSwitches();
 
     // --- saved progress ------------------------------------------------------------------------
-    // Reads the save file; a fresh game (created and saved) when there is none.
-    void loadDataUser();
+    // What loadDataUser found.
+    enum class SaveLoad {
+        FRESH,       // no save: a fresh game, written at once
+        READ,        // the save, whole and plausible
+        RESTORED,    // the save was damaged; the backup generation took its place
+        DAMAGED,     // damaged and no good backup: what could be read, values brought into range
+        UNREADABLE,  // there but unreadable: played from memory, nothing is written over it
+    };
+    // Reads the save file "userdata.dat". Only a save that does not exist starts a fresh game.
+    // One that exists but cannot be read (an I/O error, no permission, not a regular file) is
+    // never replaced: the backup (or a fresh game) is played from memory and no save is written
+    // for the rest of the process. A short, oversized or implausible one is restored from the
+    // backup generation "userdata.dat.bak" when that is good (the damaged bytes are kept as
+    // "userdata.dat.damaged"). Every case but FRESH and READ posts a save message.
+    SaveLoad loadDataUser();
     // Resets to a fresh game; writes the save.
     void createDataUser();
-    // Writes the save: the file atomically, then the upload of the progress while signed in.
-    void saveDataUser();
+    // Writes the save: the previous good image to the backup generation when it changes, the
+    // record's image atomically over the save file, then the upload of the progress while
+    // signed in. False when the save was not written (nothing loaded yet, saving blocked by an
+    // unreadable save, or the write failed); a failed write posts "progress could not be
+    // saved: <reason>" once until a save succeeds again.
+    bool saveDataUser();
+    // Messages about the save for the player, oldest first; taking them empties the list.
+    std::vector<std::string> takeSaveMessages();
+    bool hasSaveMessages() const { return !saveMessages.empty(); }
+    // Whether a save of this process failed to be written (a headless run then exits non-zero).
+    bool hasSaveFailed() const { return saveFailedOnce; }
+    std::string getBackupFilePath() const;
     strSaveData getSaveData() const { return saveData; }
     std::string getSaveFilePath() const;
     // Records the finished current level (best score, stars unless skipped). Writes the save when
@@ -131,7 +157,8 @@ public:
     // the local one when it belongs to another account or has reached further.
     void LoadDataFromString(const std::string& text);
     // Reads a save document over `record` (which starts as the caller's copy); false when the
-    // text does not parse. Indices outside the tables are ignored, levels kept within 0..99.
+    // text does not parse or its coins are negative. Indices outside the tables are ignored,
+    // levels kept within 0..99; entries with stars outside 0..3 or a negative score are ignored.
     static bool readSaveDocument(const std::string& text, strSaveData& record);
     static void loadHighScoreData(strSaveData& record, const tinyxml2::XMLElement* node);
     static void loadItemData(strSaveData& record, const tinyxml2::XMLElement* node);
@@ -176,4 +203,15 @@ private:
 
     strSaveData saveData;
     ProgressCloud* progressCloud = nullptr;
+
+    // The save's state on disk, as this process knows it.
+    using Image = std::array<uint8_t, kSaveDataSize>;
+    void postSaveMessage(const std::string& text) { saveMessages.push_back(text); }
+    bool progressLoaded = false;     // a load or a reset has given the record its truth
+    bool savingBlocked = false;      // the save exists but could not be read: never write over it
+    bool saveFailing = false;        // the last write failed (its message is out)
+    bool saveFailedOnce = false;
+    std::optional<Image> imageOnDisk;    // the good image the save file holds
+    std::optional<Image> imageInBackup;  // the image the backup holds
+    std::vector<std::string> saveMessages;
 };

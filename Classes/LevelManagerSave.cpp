@@ -8,54 +8,16 @@
 
 #include "GameManager.h"
 #include "LevelManager.h"
+#include "SaveImage.h"
+#include "engine/DirectoryLock.h"
 #include "engine/FileUtils.h"
 #include "engine/Settings.h"
 
 namespace {
 
 const char* const kSaveFile = "userdata.dat";
-
-using SaveImage = std::array<uint8_t, kSaveDataSize>;
-
-// The image is little-endian whatever the host, field by field at the record's offsets.
-void putInt(uint8_t* at, int32_t value) {
-    uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-int32_t getInt(const uint8_t* at) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
-    return static_cast<int32_t>(bits);
-}
-
-SaveImage encode(const strSaveData& data) {
-    SaveImage image{};  // padding stays zero
-    image[offsetof(strSaveData, isfresh)] = data.isfresh ? 1 : 0;
-    putInt(&image[offsetof(strSaveData, currcoin)], data.currcoin);
-    putInt(&image[offsetof(strSaveData, lastplay)], data.lastplay);
-    putInt(&image[offsetof(strSaveData, playableid)], data.playableid);
-    for (int i = 0; i < kMaxLevels; ++i) {
-        putInt(&image[offsetof(strSaveData, highscore) + 4 * i], data.highscore[i]);
-        putInt(&image[offsetof(strSaveData, star) + 4 * i], data.star[i]);
-    }
-    for (int i = 0; i < kBoosterCount; ++i) image[offsetof(strSaveData, items) + i] = data.items[i] ? 1 : 0;
-    return image;
-}
-
-strSaveData decode(const SaveImage& image) {
-    strSaveData data;
-    data.isfresh = image[offsetof(strSaveData, isfresh)] != 0;
-    data.currcoin = getInt(&image[offsetof(strSaveData, currcoin)]);
-    data.lastplay = getInt(&image[offsetof(strSaveData, lastplay)]);
-    data.playableid = getInt(&image[offsetof(strSaveData, playableid)]);
-    for (int i = 0; i < kMaxLevels; ++i) {
-        data.highscore[i] = getInt(&image[offsetof(strSaveData, highscore) + 4 * i]);
-        data.star[i] = getInt(&image[offsetof(strSaveData, star) + 4 * i]);
-    }
-    for (int i = 0; i < kBoosterCount; ++i) data.items[i] = image[offsetof(strSaveData, items) + i] != 0;
-    return data;
-}
+const char* const kBackupSuffix = ".bak";
+const char* const kDamagedSuffix = ".damaged";
 
 int clampLevel(int index) { return std::clamp(index, 0, kMaxLevels - 1); }
 
@@ -91,37 +53,114 @@ std::string LevelManager::getSaveFilePath() const {
     return engine::FileUtils::getInstance()->getWritablePath() + kSaveFile;
 }
 
+std::string LevelManager::getBackupFilePath() const { return getSaveFilePath() + kBackupSuffix; }
+
+std::vector<std::string> LevelManager::takeSaveMessages() {
+    std::vector<std::string> messages;
+    messages.swap(saveMessages);
+    return messages;
+}
+
 // --- the save file -----------------------------------------------------------------------------
 
-void LevelManager::loadDataUser() {
-    // A save cut short by a kill leaves its temporary file; the save itself is whole.
-    engine::FileUtils::removeAbandonedTemporaries(getSaveFilePath());
-    std::FILE* file = std::fopen(getSaveFilePath().c_str(), "rb");
-    if (!file) {
-        createDataUser();
-        return;
+LevelManager::SaveLoad LevelManager::loadDataUser() {
+    using Status = engine::FileUtils::FileRead::Status;
+    progressLoaded = true;
+    savingBlocked = false;
+    saveFailing = false;
+    imageOnDisk.reset();
+    imageInBackup.reset();
+    const std::string path = getSaveFilePath();
+    const std::string backupPath = getBackupFilePath();
+    // A save cut short by a kill leaves its temporary file; the save itself is whole. Only the
+    // process that holds the data directory may clear them: another one may be writing.
+    if (engine::DirectoryLock::isHeldHere(engine::FileUtils::getInstance()->getWritablePath())) {
+        engine::FileUtils::removeAbandonedTemporaries(path);
+        engine::FileUtils::removeAbandonedTemporaries(backupPath);
     }
-    // A damaged (short) file keeps the fresh-game values behind the bytes it has; a longer one
-    // is read for its first 820 bytes.
-    SaveImage image = encode(freshSaveData());
-    size_t got = std::fread(image.data(), 1, image.size(), file);
-    (void)got;
-    std::fclose(file);
-    saveData = decode(image);
-    saveData.lastplay = clampLevel(saveData.lastplay);
-    saveData.playableid = clampLevel(saveData.playableid);
+
+    engine::FileUtils::FileRead backup = engine::FileUtils::readFile(backupPath, kSaveDataSize);
+    std::optional<SaveImage> goodBackup;
+    if (backup.status == Status::OK && backup.bytes.size() == kSaveDataSize) {
+        SaveImage image;
+        std::copy(backup.bytes.begin(), backup.bytes.end(), image.begin());
+        if (saveImageProblem(image).empty()) goodBackup = image;
+    }
+
+    engine::FileUtils::FileRead file = engine::FileUtils::readFile(path, kSaveDataSize);
+    if (file.status == Status::MISSING) {
+        createDataUser();
+        return SaveLoad::FRESH;
+    }
+    if (file.status == Status::UNREADABLE) {
+        savingBlocked = true;
+        saveData = goodBackup ? decodeSaveImage(*goodBackup) : freshSaveData();
+        postSaveMessage("the save " + path + " cannot be read (" + file.error + "): " +
+                        (goodBackup ? "playing its backup" : "playing a fresh game") +
+                        " without saving; the file is left as it is");
+        return SaveLoad::UNREADABLE;
+    }
+
+    std::string problem;
+    SaveImage image = encodeSaveImage(freshSaveData());
+    if (file.bytes.size() != kSaveDataSize) {
+        problem = file.bytes.size() > kSaveDataSize ? "longer than " + std::to_string(kSaveDataSize) + " bytes"
+                                                    : std::to_string(file.bytes.size()) + " bytes instead of " +
+                                                          std::to_string(kSaveDataSize);
+    }
+    std::copy_n(file.bytes.begin(), std::min(file.bytes.size(), image.size()), image.begin());
+    if (problem.empty()) problem = saveImageProblem(image);
+    if (problem.empty()) {
+        saveData = decodeSaveImage(image);
+        imageOnDisk = image;
+        imageInBackup = goodBackup;
+        return SaveLoad::READ;
+    }
+
+    if (goodBackup) {
+        // Keep the damaged bytes for whoever wants to look at them, then put the backup back.
+        engine::FileUtils::writeFileAtomically(path + kDamagedSuffix, file.bytes.data(), file.bytes.size(), 0644);
+        saveData = decodeSaveImage(*goodBackup);
+        imageInBackup = goodBackup;
+        postSaveMessage("the save was damaged (" + problem + "): progress restored from its backup");
+        saveDataUser();
+        return SaveLoad::RESTORED;
+    }
+    // Nothing better: what the file holds over the fresh-game values, kept in range. The file is
+    // not rewritten until the next save.
+    saveData = decodeSaveImage(image);
+    clampSaveRecord(saveData);
+    postSaveMessage("the save is damaged (" + problem + ") and has no good backup: keeping what could be read");
+    return SaveLoad::DAMAGED;
 }
 
 void LevelManager::createDataUser() {
     saveData = freshSaveData();
+    progressLoaded = true;
     saveDataUser();
 }
 
-void LevelManager::saveDataUser() {
-    SaveImage image = encode(saveData);
-    // Written beside and renamed over, so an interrupted save leaves the old file or the new one.
-    if (!engine::FileUtils::writeFileAtomically(getSaveFilePath(), image.data(), image.size())) return;
+bool LevelManager::saveDataUser() {
+    if (!progressLoaded || savingBlocked) return false;
+    SaveImage image = encodeSaveImage(saveData);
+    // The previous generation goes to the backup first, so a kill at any moment leaves a whole
+    // save and a whole backup (the same atomic write for both).
+    if (imageOnDisk && *imageOnDisk != image && imageInBackup != imageOnDisk) {
+        if (engine::FileUtils::writeFileAtomically(getBackupFilePath(), imageOnDisk->data(), imageOnDisk->size(), 0644)) {
+            imageInBackup = imageOnDisk;
+        }
+    }
+    std::string error;
+    if (!engine::FileUtils::writeFileAtomically(getSaveFilePath(), image.data(), image.size(), 0644, &error)) {
+        saveFailedOnce = true;
+        if (!saveFailing) postSaveMessage("progress could not be saved: " + error);
+        saveFailing = true;
+        return false;
+    }
+    saveFailing = false;
+    imageOnDisk = image;
     uploadProgress();
+    return true;
 }
 
 void LevelManager::saveScore(bool save, bool skip) {
@@ -175,7 +214,9 @@ bool LevelManager::readSaveDocument(const std::string& text, strSaveData& record
     if (!root) return false;
 
     const tinyxml2::XMLElement* element = root->FirstChildElement("currcoin");
-    record.currcoin = element ? toInt(element->GetText()) : kFreshCoins;
+    int coins = element ? toInt(element->GetText()) : kFreshCoins;
+    if (coins < 0) return false;  // no play ever leads there
+    record.currcoin = coins;
     element = root->FirstChildElement("playableid");
     record.playableid = clampLevel(element ? toInt(element->GetText()) : 0);
     element = root->FirstChildElement("lastplay");
@@ -206,8 +247,11 @@ void LevelManager::loadHighScoreData(strSaveData& record, const tinyxml2::XMLEle
     if (!level || !star || !score) return;
     int index = toInt(level->GetText());
     if (index < 0 || index >= kMaxLevels) return;
-    record.highscore[index] = toInt(score->GetText());
-    record.star[index] = toInt(star->GetText());
+    int stars = toInt(star->GetText());
+    int points = toInt(score->GetText());
+    if (stars < 0 || stars > 3 || points < 0) return;
+    record.highscore[index] = points;
+    record.star[index] = stars;
 }
 
 void LevelManager::loadItemData(strSaveData& record, const tinyxml2::XMLElement* node) {

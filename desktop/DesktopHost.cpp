@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "DemoScene.h"
+#include "RunDataDirectory.h"
 #include "engine/AudioEngine.h"
 #include "engine/SdlMixerAudioBackend.h"
 #include "engine/Director.h"
@@ -37,6 +39,24 @@ HostOptions& runningOptions() {
     static HostOptions options;
     return options;
 }
+
+// SIGINT / SIGTERM end the frame loop, so the run finishes and cleans up like any other.
+volatile std::sig_atomic_t stopSignal = 0;
+void requestStop(int signal) { stopSignal = signal; }
+
+struct StopSignals {
+    StopSignals() {
+        stopSignal = 0;
+        previousInt = std::signal(SIGINT, requestStop);
+        previousTerm = std::signal(SIGTERM, requestStop);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
+    }
+    void (*previousInt)(int) = SIG_DFL;
+    void (*previousTerm)(int) = SIG_DFL;
+};
 
 void prepareEngine(const HostOptions& options) {
     srand48(options.seed);
@@ -87,7 +107,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
     // A driven run (bot, replay) lasts until its driver says so unless --frames is given.
     const bool driven = application.isDriven && application.isDriven();
     long frames = options.frames >= 0 ? options.frames : (driven ? LONG_MAX : kHeadlessDefaultFrames);
-    for (long i = 0; i < frames; ++i) {
+    for (long i = 0; i < frames && !stopSignal; ++i) {
         if (application.beforeFrame && !application.beforeFrame()) break;
         director->stepFrame();
         engine::AudioEngine::update();
@@ -208,7 +228,7 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
     int code = 0;
-    while (running) {
+    while (running && !stopSignal) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             engine::EditBox* editing = engine::EditBox::getFocused();
@@ -325,17 +345,31 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
     const HostApplication application = options.demo ? demoApplication() : chosen;
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
     if (options.resourcesDir.empty()) options.resourcesDir = defaultResourcesDir(argc > 0 ? argv[0] : nullptr);
-    std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
+    RunDataDirectory data;
+    std::string dataError;
+    const bool throwaway = application.usesThrowawayData && application.usesThrowawayData(options);
+    if ((throwaway ? data.openThrowaway(dataError) : data.openOwn(options.dataDir, dataError)) !=
+        RunDataDirectory::Result::OPEN) {
+        std::fprintf(stderr, "bramblequox: %s\n", dataError.c_str());
+        return 2;
+    }
+    options.dataDir = data.path();
     prepareEngine(options);
     installDesktopPlatform(options.dataDir, parseStoreMode(options.storeMode).value_or(StoreMode::APPROVE));
 
+    StopSignals signals;
+    int code = -1;
     if (!options.headless) {
         Window window;
-        if (window.open(options, application.windowTitle)) return runWindow(options, application, window);
-        std::fprintf(stderr, "bramblequox: no display to open a window on (%s); running headless\n", SDL_GetError());
+        if (window.open(options, application.windowTitle)) code = runWindow(options, application, window);
+        else std::fprintf(stderr, "bramblequox: no display to open a window on (%s); running headless\n", SDL_GetError());
     }
-    return runHeadless(options, application);
+    if (code < 0) code = runHeadless(options, application);
+    if (stopSignal) {
+        std::fprintf(stderr, "bramblequox: stopped by signal %d\n", int(stopSignal));
+        code = 128 + int(stopSignal);
+    }
+    return code;
 }
 
 } // namespace bq::desktop

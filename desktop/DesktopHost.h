@@ -52,6 +52,9 @@ struct HostApplication {
     std::function<bool()> isDriven;
     // Runs once when the run ends, before the engine is reset; returns the exit code.
     std::function<int()> finish;
+    // True for a run that must leave the person's data directory alone (a bot, a replay): it
+    // gets a throwaway one (options.dataDir names it), removed when the run ends.
+    std::function<bool(const HostOptions&)> usesThrowawayData;
 };
 
 // The options of the running host (valid once runHost has parsed them).
@@ -59,8 +62,9 @@ const HostOptions& currentHostOptions();
 
 // Runs the demo scene. Returns the process exit code (2 for bad options).
 int runHost(int argc, char** argv);
-// Runs `application`. Returns the process exit code (2 for bad options, 1 when a screenshot
-// could not be written).
+// Runs `application`. Returns the process exit code (2 for bad options, a data directory that
+// cannot be used or is in use by another instance; 1 when a screenshot could not be written;
+// 128 + the signal number when SIGINT or SIGTERM ended the run, after it cleaned up).
 int runHost(int argc, char** argv, const HostApplication& application);
 
 } // namespace bq::desktop

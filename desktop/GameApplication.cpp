@@ -9,6 +9,7 @@
 #include "AppDelegate.h"
 #include "GameManager.h"
 #include "LevelManager.h"
+#include "Lib/Utilities.h"
 #include "bot/Autoplay.h"
 #include "bot/FreshRun.h"
 #include "bot/Replay.h"
@@ -32,7 +33,6 @@ struct GameRun {
     std::unique_ptr<ReplayPlayer> player;
     std::optional<Replay> replay;
     int exitCode = 0;
-    std::string scratchDir;  // the throwaway save directory of bots and replays
 };
 
 GameRun& run() {
@@ -61,6 +61,14 @@ void printSummary(const std::vector<AutoplayResult>& results) {
                 results.empty() ? 0.0 : 100.0 * won / static_cast<double>(results.size()),
                 results.empty() ? 0.0 : static_cast<double>(stars) / static_cast<double>(results.size()),
                 static_cast<unsigned long long>(frames));
+}
+
+// What the save has to tell the player: printed, and shown in a window.
+void reportSaveMessages(const HostOptions& options) {
+    for (const std::string& message : LevelManager::getInstance()->takeSaveMessages()) {
+        std::fprintf(stderr, "bramblequox: %s\n", message.c_str());
+        if (!options.headless) Utilities::pushLog(message.c_str());
+    }
 }
 
 // Starts run number `index` of the autoplay session; false when all are done.
@@ -97,25 +105,15 @@ HostApplication makeGameApplication() {
     application.windowTitle = AppDelegate::kWindowTitle;
     application.start = [](const HostOptions& options) {
         GameRun& state = run();
+        state = GameRun{};  // nothing of an earlier run in this process carries over
         state.app = std::make_unique<AppDelegate>();
         state.app->initGLContextAttrs();
-        if (!options.autoplay.empty() || !options.replay.empty()) {
-            // Bots and replays start every run from a fresh save: they play in a throwaway
-            // directory, never over the player's progress.
-            char pattern[] = "/tmp/bramblequox-run-XXXXXX";
-            if (!mkdtemp(pattern)) {
-                std::fprintf(stderr, "bramblequox: no room for a throwaway save directory\n");
-                state.exitCode = 1;
-                return;
-            }
-            engine::FileUtils::getInstance()->setWritablePath(pattern);
-            state.scratchDir = pattern;
-        }
         if (!state.app->applicationDidFinishLaunching()) {
             std::fprintf(stderr, "bramblequox: the game could not start\n");
             state.exitCode = 1;
             return;
         }
+        reportSaveMessages(options);
         // The game seeds its generator with 0 when it starts; --seed applies from here on.
         srand48(options.seed);
         if (!options.autoplay.empty()) {
@@ -153,6 +151,11 @@ HostApplication makeGameApplication() {
                 state.exitCode = 2;
                 return;
             }
+            int reached = LevelManager::getInstance()->getSaveData().playableid + 1;
+            if (level > reached) {
+                std::printf("bramblequox: --level %d opens levels %d to %d in the save in %s\n", level, reached + 1,
+                            level, options.dataDir.c_str());
+            }
             LevelManager::getInstance()->playLevel(level - 1);
             GameManager::getInstance()->runSceneWithID(kSceneGameplay);
             if (!options.record.empty()) state.recorder = std::make_unique<ReplayRecorder>(options.seed, level);
@@ -168,9 +171,15 @@ HostApplication makeGameApplication() {
         GameRun& state = run();
         const HostOptions& options = currentHostOptions();
         if (state.exitCode != 0) return false;
+        if (LevelManager::getInstance()->hasSaveMessages()) reportSaveMessages(options);
         if (!options.autoplay.empty()) return autoplayFrame(options);
         if (state.player) return state.player->feed();
         return true;
+    };
+    // Bots and replays start every run from a fresh save: they play in a throwaway directory,
+    // never over the player's progress, and write nothing (analytics included) into theirs.
+    application.usesThrowawayData = [](const HostOptions& options) {
+        return !options.autoplay.empty() || !options.replay.empty();
     };
     application.isDriven = [] {
         const HostOptions& options = currentHostOptions();
@@ -195,10 +204,9 @@ HostApplication makeGameApplication() {
         state.recorder.reset();
         state.player.reset();
         state.bot.reset();
-        if (!state.scratchDir.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(state.scratchDir, ignored);
-        }
+        reportSaveMessages(options);
+        // Headless, nobody saw the message: the exit status carries it.
+        if (options.headless && state.exitCode == 0 && LevelManager::getInstance()->hasSaveFailed()) state.exitCode = 1;
         return state.exitCode;
     };
     return application;

@@ -11,6 +11,7 @@
 
 #include "GameManager.h"
 #include "LevelManager.h"
+#include "engine/DirectoryLock.h"
 #include "engine/FileUtils.h"
 #include "support/EngineFixture.h"
 
@@ -28,6 +29,8 @@ protected:
         savedSearchPaths = files->getSearchPaths();
         savedWritable = files->getWritablePath();
         files->setWritablePath(dataDir);
+        // As the host does: this process owns the data directory.
+        ASSERT_EQ(dataLock.acquire(dataDir), engine::DirectoryLock::Result::LOCKED);
         useResources(std::string(BQ_FIXTURES_DIR) + "/levels");
         resetManagers();
     }
@@ -37,6 +40,7 @@ protected:
         files->setResourceRoot(savedRoot);
         files->setSearchPaths(savedSearchPaths);
         files->setWritablePath(savedWritable);
+        dataLock.release();
         std::filesystem::remove_all(dataDir);
         EngineFixture::TearDown();
     }
@@ -84,6 +88,7 @@ protected:
     std::string savedRoot;
     std::vector<std::string> savedSearchPaths;
     std::string savedWritable;
+    engine::DirectoryLock dataLock;
 };
 
 // Little-endian int32 at `offset` of a save image.

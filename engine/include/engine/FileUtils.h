@@ -41,11 +41,30 @@ public:
 
     // Writes `data` to `fullPath` atomically: a temporary file beside it is written, flushed
     // to disk and renamed over the target, so a crash leaves either the old or the new file.
-    // False on any failure (the old file, if any, is then untouched and no temporary remains).
-    // The file gets mode 0644; the overload sets the mode bits itself (0600 for secrets).
+    // False on any failure (the old file, if any, is then untouched and no temporary remains),
+    // with the reason in `error` when given. A target that exists but is not a regular file (a
+    // directory, a FIFO, a device) is refused. The file gets mode 0644; the overload sets the
+    // mode bits itself (0600 for secrets).
     static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size);
     static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size,
-                                    unsigned permissions);
+                                    unsigned permissions, std::string* error = nullptr);
+
+    // A whole-file read of a full path that tells a missing file from one that is there but
+    // cannot be read. Never waits: a FIFO, a device or a directory is refused as unreadable.
+    // A file larger than `maxBytes` is read for its first maxBytes + 1 bytes (so the caller sees
+    // it is too long without holding all of it).
+    struct FileRead {
+        enum class Status { OK, MISSING, UNREADABLE };
+        Status status = Status::MISSING;
+        std::vector<uint8_t> bytes;
+        std::string error;  // why it is unreadable
+    };
+    static FileRead readFile(const std::string& fullPath, size_t maxBytes);
+
+    // Tests only: every readFile or atomic write of a path ending in `suffix` fails with the
+    // errno value `error` (0 clears), as a failing disk or a read-only directory would.
+    enum class Fault { READ, WRITE };
+    static void injectFaultForTests(Fault where, const std::string& suffix, int error);
     // Removes what atomic writes of `fullPath` left behind when the process was killed in the
     // middle of one (".name.tmp-XXXXXX" beside it). Returns how many were removed.
     static int removeAbandonedTemporaries(const std::string& fullPath);

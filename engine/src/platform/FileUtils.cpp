@@ -1,9 +1,11 @@
 #include "engine/FileUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,10 +63,25 @@ std::string defaultWritablePath() {
     return withTrailingSlash(base) + name + "/";
 }
 
+struct InjectedFault {
+    std::string suffix;
+    int error = 0;
+};
+InjectedFault injectedFaults[2];
+
+int injectedError(FileUtils::Fault where, const std::string& path) {
+    const InjectedFault& fault = injectedFaults[where == FileUtils::Fault::READ ? 0 : 1];
+    if (fault.error == 0 || path.size() < fault.suffix.size()) return 0;
+    return path.compare(path.size() - fault.suffix.size(), fault.suffix.size(), fault.suffix) == 0 ? fault.error : 0;
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
 template <class Bytes>
 std::optional<Bytes> readWholeFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO put in a file's place is refused below instead of waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -170,12 +187,72 @@ std::string FileUtils::getWritablePath() const {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* data, size_t size) {
-    return writeFileAtomically(fullPath, data, size, 0644);
+    return writeFileAtomically(fullPath, data, size, 0644, nullptr);
+}
+
+FileUtils::FileRead FileUtils::readFile(const std::string& fullPath, size_t maxBytes) {
+    FileRead result;
+    auto fail = [&result](int error) {
+        result.status = FileRead::Status::UNREADABLE;
+        result.error = errorText(error);
+        result.bytes.clear();
+        return result;
+    };
+    if (int error = injectedError(Fault::READ, fullPath)) return fail(error);
+    int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return result;  // MISSING
+        return fail(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        int error = errno;
+        ::close(fd);
+        return fail(error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        result.status = FileRead::Status::UNREADABLE;
+        result.error = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file";
+        return result;
+    }
+    size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    result.bytes.resize(std::min<size_t>(limit, 64 * 1024));
+    size_t done = 0;
+    while (done < limit) {
+        if (done == result.bytes.size()) result.bytes.resize(std::min(limit, result.bytes.size() * 2));
+        ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(fd);
+            return fail(error);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    result.bytes.resize(done);
+    result.status = FileRead::Status::OK;
+    return result;
+}
+
+void FileUtils::injectFaultForTests(Fault where, const std::string& suffix, int error) {
+    injectedFaults[where == Fault::READ ? 0 : 1] = {suffix, error};
 }
 
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* data, size_t size,
-                                    unsigned permissions) {
-    if (fullPath.empty() || fullPath.back() == '/' || (size > 0 && !data)) return false;
+                                    unsigned permissions, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (fullPath.empty() || fullPath.back() == '/' || (size > 0 && !data)) return fail("no file name");
+    if (int injected = injectedError(Fault::WRITE, fullPath)) return fail(errorText(injected));
+    struct stat existing {};
+    if (::stat(fullPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return fail(S_ISDIR(existing.st_mode) ? "it is a directory" : "it is not a regular file");
+    }
     size_t slash = fullPath.find_last_of('/');
     std::string directory = slash == std::string::npos ? std::string(".") : fullPath.substr(0, slash);
     if (directory.empty()) directory = "/";
@@ -184,14 +261,24 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* dat
     // The temporary lives in the target's directory so the rename never crosses file systems.
     std::string temporary = withTrailingSlash(directory) + "." + name + ".tmp-XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errorText(errno));
+    int firstError = 0;
     bool written = ::fchmod(fd, static_cast<mode_t>(permissions & 07777)) == 0 && writeAll(fd, data, size) &&
                    ::fsync(fd) == 0;
+    if (!written) firstError = errno;
     // close() can report a deferred write error, so it counts too.
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+    if (::close(fd) != 0 && written) {
+        written = false;
+        firstError = errno;
+    }
+    if (written && ::rename(temporary.c_str(), fullPath.c_str()) != 0) {
+        written = false;
+        firstError = errno;
+    }
+    if (!written) {
         ::unlink(temporary.c_str());
-        return false;
+        // A short write without an errno is a full disk.
+        return fail(errorText(firstError != 0 ? firstError : ENOSPC));
     }
 
     // The rename is durable once the directory entry is on disk. The new file is in place either

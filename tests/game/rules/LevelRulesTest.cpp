@@ -253,8 +253,21 @@ TEST_F(LevelRulesTest, CoinsCollectedInPlayWaitForTheNextSave) {
     EXPECT_EQ(levels->getSaveData().currcoin, 1002);
     EXPECT_EQ(intAt(readSaveFile(), 4), 1000);
     levels->addCoin(-1500);
-    EXPECT_EQ(levels->getSaveData().currcoin, -498);
-    EXPECT_EQ(intAt(readSaveFile(), 4), -498);
+    // Spending more than the balance leaves none: a negative balance is never saved (the next
+    // start would refuse it as implausible).
+    EXPECT_EQ(levels->getSaveData().currcoin, 0);
+    EXPECT_EQ(intAt(readSaveFile(), 4), 0);
+}
+
+TEST_F(LevelRulesTest, CoinsSaturateInsteadOfOverflowing) {
+    LevelManager* levels = startLevels();
+    levels->addCoin(INT32_MAX);
+    EXPECT_EQ(levels->getSaveData().currcoin, INT32_MAX);
+    levels->countUpCoin();
+    EXPECT_EQ(levels->getSaveData().currcoin, INT32_MAX);
+    levels->addCoin(INT32_MIN);
+    EXPECT_EQ(levels->getSaveData().currcoin, 0);
+    EXPECT_EQ(intAt(readSaveFile(), 4), 0);
 }
 
 TEST_F(LevelRulesTest, SoundSwitches) {
