@@ -83,8 +83,8 @@ void LevelManager::loadMaps() {
 
 void LevelManager::setMapData(const strMapData& data) {
     currentMap = data;
-    movesLeft = data.totalstep;
-    timeLeft = data.totalstep;
+    current.movesLeft = data.totalstep;
+    current.timeLeft = data.totalstep;
 }
 
 strMapData LevelManager::getLevelData(int index) const {
@@ -118,35 +118,25 @@ void LevelManager::startLevelFromScreen(int index, LeftLevel left) {
 }
 
 void LevelManager::resetCurrentData() {
-    score = 0;
-    std::fill(std::begin(colourCount), std::end(colourCount), 0);
-    power = 0;
-    powerFull = false;
-    movesLeft = currentMap.totalstep;
-    timeLeft = currentMap.totalstep;
-}
-
-strCurrentData LevelManager::getCurrentData() const {
-    strCurrentData data;
-    std::copy(std::begin(colourCount), std::end(colourCount), data.colourCount);
-    data.score = score;
-    data.movesLeft = movesLeft;
-    data.power = power;
-    data.timeLeft = timeLeft;
-    data.powerFull = powerFull;
-    return data;
+    current.score = 0;
+    std::fill(std::begin(current.colourCount), std::end(current.colourCount), 0);
+    current.power = 0;
+    current.powerFull = false;
+    current.movesLeft = currentMap.totalstep;
+    current.timeLeft = currentMap.totalstep;
 }
 
 void LevelManager::countUpPet(int petColor) {
     // Every target of that colour counts, whatever number of targets the level uses.
     for (int i = 0; i < 3; ++i) {
-        if (currentMap.petcolor[i] == petColor) colourCount[i] += 1;
+        if (currentMap.petcolor[i] == petColor) current.colourCount[i] += 1;
     }
 }
 
 void LevelManager::countUpTime() {
-    timeLeft -= currentMap.totalstep / 10;
-    if (timeLeft < 0) timeLeft = 0;
+    // A level shorter than ten seconds has a tenth of 0 s: a second a step, so the bonus ends.
+    current.timeLeft -= std::max(1, currentMap.totalstep / 10);
+    if (current.timeLeft < 0) current.timeLeft = 0;
 }
 
 namespace {
@@ -161,29 +151,29 @@ void LevelManager::addCoin(int n) {
 }
 
 void LevelManager::countUpPower() {
-    if (powerFull) return;
-    power += 1;
-    if (power > kPowerFullCount) powerFull = true;
+    if (current.powerFull) return;
+    current.power += 1;
+    if (current.power > kPowerFullCount) current.powerFull = true;
 }
 
 void LevelManager::resetPower() {
-    power = 0;
-    powerFull = false;
+    current.power = 0;
+    current.powerFull = false;
 }
 
 int LevelManager::getPowerPercent() const {
-    double percent = static_cast<double>(power) / kPowerFullCount * 100.0;
+    double percent = static_cast<double>(current.power) / kPowerFullCount * 100.0;
     return static_cast<int>(std::clamp(percent, 0.0, 100.0));
 }
 
 bool LevelManager::IsGameWin() const {
     switch (currentMap.maptype) {
     case 0:
-        return score >= currentMap.neededscore;
+        return current.score >= currentMap.neededscore;
     case 1: {
         int targets = std::min(currentMap.totalneededpetcolor, 3);
         for (int i = 0; i < targets; ++i) {
-            if (colourCount[i] < currentMap.neededcolor[i]) return false;
+            if (current.colourCount[i] < currentMap.neededcolor[i]) return false;
         }
         return true;
     }
@@ -193,15 +183,15 @@ bool LevelManager::IsGameWin() const {
 }
 
 bool LevelManager::IsGameOver() const {
-    if (movesLeft <= 0 && currentMap.timetype == 1) return true;
-    if (timeLeft <= 0 && currentMap.timetype == 0) return true;
+    if (current.movesLeft <= 0 && currentMap.timetype == 1) return true;
+    if (current.timeLeft <= 0 && currentMap.timetype == 0) return true;
     return false;
 }
 
 int LevelManager::getCurrStar() const {
     if (currMapId >= 0 && currMapId < kAlwaysThreeStarLevels) return 3;
     // Truncates toward zero: up to 999 points short of the target still earns one star.
-    int64_t above = static_cast<int64_t>(score) - currentMap.neededscore;
+    int64_t above = static_cast<int64_t>(current.score) - currentMap.neededscore;
     int64_t stars = above / kStarScoreStep + 1;
     return static_cast<int>(std::clamp<int64_t>(stars, 0, 3));
 }

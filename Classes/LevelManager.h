@@ -39,7 +39,7 @@ public:
     void loadMaps();
     // Installs a level as the current one; moves left and time left both become its totalstep.
     void setMapData(const strMapData& data);
-    strMapData getMapData() const { return currentMap; }
+    const strMapData& getMapData() const { return currentMap; }
     // Entry `index` of the table; all zeros outside 0..99.
     strMapData getLevelData(int index) const;
     // How many levels "maps.plist" described (after the cut to 100).
@@ -57,14 +57,16 @@ public:
     // it (counters reset, progress saved). No scene change: the caller shows the level map.
     void startLevelFromScreen(int index, LeftLevel left = LeftLevel::NotRecorded);
     void resetCurrentData();
-    strCurrentData getCurrentData() const;
+    // The counters of the run (score, moves and time left, colours, power).
+    const strCurrentData& getCurrentData() const { return current; }
 
     // Counts a destroyed pet of `petColor` (an ePetColor) for every colour target of that colour.
     void countUpPet(int petColor);
-    void countUpScore(int n) { score += n; }
-    void countUpStep() { movesLeft -= 1; }
-    void addStep(int n) { movesLeft += n; }
-    void setPlayTime(int t) { timeLeft = t < 0 ? 0 : t; }
+    void countUpScore(int n) { current.score += n; }
+    void countUpStep() { current.movesLeft -= 1; }
+    void addStep(int n) { current.movesLeft += n; }
+    void setPlayTime(int t) { current.timeLeft = t < 0 ? 0 : t; }
+    // A bonus step of a time-limited level: a tenth of its time (at least a second) is used.
     void countUpTime();
     // A coin collected in play: in memory only, saved with the next save. Saturates.
     void countUpCoin();
@@ -141,7 +143,7 @@ public:
     // Whether a save of this process failed to be written (a headless run then exits non-zero).
     bool hasSaveFailed() const { return saveFailedOnce; }
     std::string getBackupFilePath() const;
-    strSaveData getSaveData() const { return saveData; }
+    const strSaveData& getSaveData() const { return saveData; }
     std::string getSaveFilePath() const;
     // Records the finished current level (best score, stars unless skipped). Writes the save when
     // `save`.
@@ -186,12 +188,7 @@ private:
     int levelCount = 0;
     strMapData currentMap;
 
-    int32_t colourCount[3] = {};
-    int32_t score = 0;
-    int32_t movesLeft = 0;
-    int32_t power = 0;
-    int32_t timeLeft = 0;
-    bool powerFull = false;
+    strCurrentData current;
     int32_t currMapId = 0;
     int32_t tempLevel = 0;
     bool itemSelecteds[kBoosterCount] = {};

@@ -165,7 +165,7 @@ bool LevelManager::saveDataUser() {
 
 void LevelManager::saveScore(bool save, bool skip) {
     int i = clampLevel(currMapId);
-    saveData.highscore[i] = std::max(saveData.highscore[i], score);
+    saveData.highscore[i] = std::max(saveData.highscore[i], current.score);
     int stars = skip ? 0 : getCurrStar();
     if (stars > saveData.star[i]) saveData.star[i] = stars;
     saveData.lastplay = i;

@@ -356,6 +356,7 @@ Scene* createDemoScene() {
         root->addChild(area);
         addEffectsDemo({area, 1456, effectsTop - 20, demo.dir});
     }
+    addToolkitDemo(root);
     return scene;
 }
 

@@ -26,4 +26,8 @@ engine::Scene* createDemoScene();
 // DemoEffects.cpp, called with the lower-right area of the screen.
 void addEffectsDemo(const DemoArea& area);
 
+// The game toolkit's dialog (DemoToolkit.cpp): opened over a capture of the demo once it is
+// drawn, on a layer beside `root`.
+void addToolkitDemo(engine::Node* root);
+
 } // namespace bq::desktop

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "DemoScene.h"
+#include "EmbeddedAccount.h"
 #include "RunDataDirectory.h"
 #include "engine/AudioEngine.h"
 #include "engine/SdlMixerAudioBackend.h"
@@ -87,7 +88,8 @@ bool writeScreenshot(engine::SdlRenderer* renderer, const std::string& path) {
     return true;
 }
 
-// Runs with fixed frames, drawing offscreen only when a picture is wanted.
+// Runs with fixed frames and draws nothing, except the one frame a screenshot asks for: it is
+// drawn offscreen after the last frame has run.
 int runHeadless(const HostOptions& options, const HostApplication& application) {
     Director* director = Director::getInstance();
     director->setFrameSize(kHeadlessWidth, kHeadlessHeight);
@@ -103,6 +105,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
     } else {
         director->setRenderer(nullptr);  // the Null backend
     }
+    director->setDrawingEnabled(false);
     if (application.start) application.start(options);
     // A driven run (bot, replay) lasts until its driver says so unless --frames is given.
     const bool driven = application.isDriven && application.isDriven();
@@ -113,6 +116,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         engine::AudioEngine::update();
         if (director->isEndRequested()) break;
     }
+    if (offscreen) director->drawScene();
     int code = application.finish ? application.finish() : 0;
     if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
     director->reset();
@@ -356,6 +360,9 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
     options.dataDir = data.path();
     prepareEngine(options);
     installDesktopPlatform(options.dataDir, parseStoreMode(options.storeMode).value_or(StoreMode::APPROVE));
+    // Runs in a throwaway directory never sign in: they start no service.
+    EmbeddedAccount account;
+    connectAccountService(options, application.signsIn && !throwaway, account);
 
     StopSignals signals;
     int code = -1;

@@ -29,6 +29,9 @@ struct HostOptions {
     std::string record;        // file to record the touches of the run into
     std::string replay;        // recording to play back
     int windowWidth = 0, windowHeight = 0;  // 0: fit the screen
+    std::string accountUrl;    // a deployed account service ("https://.../api/1/"); empty: the embedded one
+    std::string accountCa;     // the authority that service's certificate comes from; empty: the system's
+    bool offline = false;      // no account service at all
 };
 
 // Fills `options` from the arguments; false with a message in `error` for a bad command line.
@@ -56,6 +59,9 @@ struct HostApplication {
     // True for a run that must leave the person's data directory alone (a bot, a replay): it
     // gets a throwaway one (options.dataDir names it), removed when the run ends.
     std::function<bool(const HostOptions&)> usesThrowawayData;
+    // True for an application whose player may sign in to the account service: unless told
+    // otherwise, the host then runs the service itself (EmbeddedAccount.h).
+    bool signsIn = false;
 };
 
 // The options of the running host (valid once runHost has parsed them).

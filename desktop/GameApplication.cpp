@@ -125,7 +125,6 @@ HostApplication makeGameApplication() {
                 std::fprintf(stderr, "bramblequox: --autoplay wants levels such as 1-10,15, not '%s'\n", options.autoplay.c_str());
                 state.exitCode = 2;
             }
-            if (options.headless) engine::Director::getInstance()->setDrawingEnabled(!options.screenshot.empty());
             return;
         }
         if (options.campaign > 0) {
@@ -133,7 +132,6 @@ HostApplication makeGameApplication() {
                 std::printf("%s\n", line.c_str());
                 std::fflush(stdout);
             });
-            if (options.headless) engine::Director::getInstance()->setDrawingEnabled(!options.screenshot.empty());
             return;
         }
         if (!options.replay.empty()) {
@@ -190,6 +188,7 @@ HostApplication makeGameApplication() {
     };
     // Bots and replays start every run from a fresh save: they play in a throwaway directory,
     // never over the player's progress, and write nothing (analytics included) into theirs.
+    application.signsIn = true;
     application.usesThrowawayData = [](const HostOptions& options) {
         return !options.autoplay.empty() || !options.replay.empty() || options.campaign > 0;
     };

@@ -42,6 +42,10 @@ std::string hostUsage() {
            "  --campaign N        a bot plays from the title through the map until N levels are won\n"
            "  --record FILE       record the touches of the run (with --level or --autoplay)\n"
            "  --replay FILE       play a recording back (its level and seed)\n"
+           "  --account-url URL   use the account service at URL (https://.../api/1/) instead of\n"
+           "                      running one inside the game\n"
+           "  --account-ca FILE   the certificate authority that service's certificate comes from\n"
+           "  --offline           no account service at all\n"
            "Keys: Esc back, F12 screenshot into the data directory.\n";
 }
 
@@ -135,6 +139,22 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!takeValue(options.record)) return false;
         } else if (arg == "--replay") {
             if (!takeValue(options.replay)) return false;
+        } else if (arg == "--account-url") {
+            if (!takeValue(options.accountUrl)) return false;
+            // The client verifies every peer; a plain-text address would carry passwords in the clear.
+            if (options.accountUrl.rfind("https://", 0) != 0) {
+                error = "option --account-url wants an https:// address, not '" + options.accountUrl + "'";
+                return false;
+            }
+            if (options.accountUrl.back() != '/') options.accountUrl += '/';
+        } else if (arg == "--account-ca") {
+            if (!takeValue(options.accountCa)) return false;
+            if (!std::filesystem::is_regular_file(options.accountCa)) {
+                error = "certificate authority file '" + options.accountCa + "' does not exist";
+                return false;
+            }
+        } else if (arg == "--offline") {
+            options.offline = true;
         } else if (arg == "--size") {
             std::string size;
             if (!takeValue(size)) return false;
@@ -158,6 +178,14 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     if (options.campaign > 0 &&
         (!options.autoplay.empty() || !options.replay.empty() || !options.record.empty() || options.level > 0)) {
         error = "--campaign starts at the title: it cannot be combined with --autoplay, --replay, --record or --level";
+        return false;
+    }
+    if (options.offline && !options.accountUrl.empty()) {
+        error = "--offline cannot be combined with --account-url";
+        return false;
+    }
+    if (!options.accountCa.empty() && options.accountUrl.empty()) {
+        error = "--account-ca belongs to --account-url";
         return false;
     }
     return true;

@@ -11,36 +11,44 @@
 
 #include <functional>
 
+#include "engine/Image.h"
 #include "engine/Ref.h"
+#include "engine/Texture2D.h"
 
-namespace engine {
-class Image;
-class Texture2D;
-}
-
-class CaptureScreenImage : public engine::Ref {
+// The capture of one frame as a `Result` (an image or a texture).
+template <class Result>
+class ScreenCaptureOnce : public engine::Ref {
 public:
-    using Callback = std::function<void(engine::Image*)>;
-    // Starts a capture; the returned object is owned by the capture until it calls back.
-    static CaptureScreenImage* create(Callback callback);
+    using Callback = std::function<void(Result*)>;
+
+protected:
+    // Asks the engine for the frame; the object's one reference is the capture's own.
+    static void start(ScreenCaptureOnce* capture, Callback callback);
+    // The result made from the frame's pixels (null when they could not be read).
+    virtual engine::RefPtr<Result> convert(engine::Image* frame) = 0;
 
 private:
-    void onCaptureScreen(engine::Image* image);
+    void onCaptureScreen(engine::Image* frame) { captured = frame ? convert(frame) : nullptr; }
     void onCallBack();
 
     Callback callback;
-    engine::RefPtr<engine::Image> captured;
+    engine::RefPtr<Result> captured;
 };
 
-class CaptureScreen : public engine::Ref {
+class CaptureScreenImage : public ScreenCaptureOnce<engine::Image> {
 public:
-    using Callback = std::function<void(engine::Texture2D*)>;
+    static CaptureScreenImage* create(Callback callback);
+
+protected:
+    engine::RefPtr<engine::Image> convert(engine::Image* frame) override { return frame; }
+};
+
+class CaptureScreen : public ScreenCaptureOnce<engine::Texture2D> {
+public:
     static CaptureScreen* create(Callback callback);
 
-private:
-    void onCaptureScreen(engine::Image* image);
-    void onCallBack();
-
-    Callback callback;
-    engine::RefPtr<engine::Texture2D> captured;
+protected:
+    engine::RefPtr<engine::Texture2D> convert(engine::Image* frame) override {
+        return engine::Texture2D::createWithImage(frame);
+    }
 };

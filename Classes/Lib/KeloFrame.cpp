@@ -1,6 +1,7 @@
 #include "Lib/KeloFrame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Lib/KeloButtonUI.h"
 #include "engine/Actions.h"
@@ -135,8 +136,10 @@ void KeloFrame::setCenterDirectorAddBack(Texture2D* background, bool modal) {
         Sprite* picture = Sprite::createWithTexture(background);
         const Size& own = picture->getContentSize();
         Size visible = Director::getInstance()->getVisibleSize();
-        if (own.width > 0 && own.height > 0)
-            picture->setScale(std::max(visible.width / own.width, visible.height / own.height));
+        // Covering the screen whatever the frame's own scale (a dialog shown larger than its picture).
+        float frameScale = std::max(std::fabs(getScaleX()), std::fabs(getScaleY()));
+        if (own.width > 0 && own.height > 0 && frameScale > 0)
+            picture->setScale(std::max(visible.width / own.width, visible.height / own.height) / frameScale);
         picture->setPosition(getContentSize().width / 2, getContentSize().height / 2);
         addChild(picture, kBackdropZ);
     }

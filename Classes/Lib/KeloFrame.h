@@ -58,7 +58,7 @@ public:
     // frame removes itself from its parent. Once.
     void createTouchTouchOutToRemove();
     // Centres the frame; `background` (may be null) is shown behind it, covering the whole
-    // visible area; `modal` calls createTouch.
+    // visible area at the frame's present scale; `modal` calls createTouch.
     void setCenterDirectorAddBack(engine::Texture2D* background, bool modal);
 
     engine::Label* getTitleLabel() const { return titleLabel; }

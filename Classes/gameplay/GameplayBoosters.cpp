@@ -76,6 +76,8 @@ void GameplayLayer::onItemUp() {
 }
 
 void GameplayLayer::onReOrder() {
+    // The shuffle hint has been followed: no hint for another idle period from now.
+    restartHintIdle();
     for (auto& pet : pets) {
         if (lrand48() % 2 == 0) continue;
         b2Body* body = pet->getBody();

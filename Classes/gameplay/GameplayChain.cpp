@@ -62,7 +62,8 @@ bool GameplayLayer::onTouchBegan(Touch* touch, Event*) {
     LevelManager* levels = LevelManager::getInstance();
     if (levels->IsGameWin() || levels->IsGameOver()) return false;
     Vec2 p = convertTouchToNodeSpace(touch);
-    return MouseDown(b2Vec2(p.x / kPixelsPerMetre, p.y / kPixelsPerMetre));
+    isFingerDown = MouseDown(b2Vec2(p.x / kPixelsPerMetre, p.y / kPixelsPerMetre));
+    return isFingerDown;
 }
 
 void GameplayLayer::onTouchMoved(Touch* touch, Event*) {
@@ -72,6 +73,8 @@ void GameplayLayer::onTouchMoved(Touch* touch, Event*) {
 }
 
 void GameplayLayer::onTouchEnded(Touch* touch, Event*) {
+    isFingerDown = false;
+    restartHintIdle();
     if (LevelManager::getInstance()->IsGameWin()) return;
     Vec2 p = convertTouchToNodeSpace(touch);
     MouseUp(b2Vec2(p.x / kPixelsPerMetre, p.y / kPixelsPerMetre));

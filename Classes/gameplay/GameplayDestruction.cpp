@@ -38,7 +38,11 @@ GameplayLayer::RemovedCounts GameplayLayer::destroyMarkedPets() {
         float delay = std::max(0.0f, (pet->getTag() - 1) * 0.15f);
         pet->setScore(scoreFor(pet, scoreBooster));
         Pet* raw = pet.get();
-        pet->runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([this, raw] { onDestroyPet(raw); })}));
+        ++popsWaiting;
+        pet->runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([this, raw] {
+                                             --popsWaiting;
+                                             onDestroyPet(raw);
+                                         })}));
         pets.erase(pets.begin() + static_cast<long>(i));
         if (pet->getPetType() == kPetTypeNormal) ++removed.normal;
         else if (pet->getPetType() == kPetTypeBig) ++removed.big;
@@ -160,7 +164,7 @@ void GameplayLayer::onMoveEndEnergy(Node* marker) {
     LevelManager* levels = LevelManager::getInstance();
     bool won = levels->IsGameWin(), over = levels->IsGameOver();
     if (over && !won && ChainMarkers::endsChain(marker) && hud && !hud->getIsShowGameOver() &&
-        levels->getMapData().timetype == 1) {
+        levels->getMapData().timetype == 1 && !isPopPending()) {
         onShowGameover();
     } else if (over && won) {
         isBonusRunning = false;

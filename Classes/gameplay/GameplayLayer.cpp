@@ -73,6 +73,8 @@ bool GameplayLayer::init() {
     trapSprite = nullptr;
     isInputLocked = false;
     tutTimer = 5;
+    isFingerDown = false;
+    popsWaiting = 0;
 
     setHud(HudLayer::create());
     if (hud) {
@@ -105,6 +107,7 @@ bool GameplayLayer::init() {
     touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touchListener->onTouchCancelled = [this](Touch*, Event*) { isFingerDown = false; };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
     return true;
 }

@@ -156,6 +156,15 @@ private:
     void runTutorialTimer(float dt);
     // An energy marker of the first or the last pet of a released chain is still flying.
     bool isLastEnergyInFlight() const;
+    // Some pet marked for destruction has not popped yet (popping a chain takes 0.15 s a pet).
+    bool isPopPending() const;
+    // Judges a level that is over and not won: the held chain pops first, and the out-of-moves
+    // popup opens only once nothing that could still reach the target is under way.
+    void judgeOutOfMoves();
+    // A level won while the out-of-moves popup was up: the popup goes and the win path is taken.
+    void takeBackOutOfMoves();
+    // The hints' idle time starts again (after a release or a shuffle).
+    void restartHintIdle();
     void removeFromPets(Pet* pet);
     // Drops the chain being held, when `pet` is part of it, before the pet leaves the board: its
     // pets go back to normal and its markers go. Nothing may keep pointing at a departed pet.
@@ -168,6 +177,10 @@ private:
     HudLayer* hud = nullptr;
     ChainMarkers markers;
     float tutTimer = 5;
+    // A touch the board claimed is still down: the hints' idle time does not run.
+    bool isFingerDown = false;
+    // Pets taken off the board whose pop is still to come.
+    int popsWaiting = 0;
     std::vector<engine::RefPtr<Pet>> pets;
     std::vector<engine::RefPtr<Pet>> exPets;
     std::unique_ptr<b2World> world;

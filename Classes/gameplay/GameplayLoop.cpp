@@ -38,12 +38,10 @@ void GameplayLayer::ticked(float dt) {
 
     bool won = levels->IsGameWin(), over = levels->IsGameOver();
     if (over && !won) {
-        if (hud && (hud->getIsShowGameOver() || hud->getIsShowGameWin())) return;
-        // A move-limited level waits for the last chain's energy to land (onMoveEndEnergy); a
-        // chain released before its markers were ever drawn sends none, so nothing is waited for.
-        if (levels->getMapData().timetype == 0 || !isLastEnergyInFlight()) onShowGameover();
+        judgeOutOfMoves();
         return;
     }
+    if (won) takeBackOutOfMoves();
     if (won && !(hud && hud->getIsShowGameWin())) {
         runBonusStep(dt, movesLeft);
         announceCompletion();
@@ -54,6 +52,28 @@ void GameplayLayer::ticked(float dt) {
 
 bool GameplayLayer::isLastEnergyInFlight() const { return markers.isChainEndInFlight(); }
 
+bool GameplayLayer::isPopPending() const {
+    return popsWaiting > 0 || std::any_of(pets.begin(), pets.end(), [](const auto& p) { return p->getIsDelete(); });
+}
+
+void GameplayLayer::judgeOutOfMoves() {
+    if (hud && (hud->getIsShowGameOver() || hud->getIsShowGameWin())) return;
+    // Time ran out under the finger: the held chain pops now and counts before the judgement.
+    if (chainHead) MouseUp(b2Vec2(0, 0));
+    // A long last chain still popping (0.15 s a pet) may yet reach the target.
+    if (isPopPending()) return;
+    // A move-limited level waits for the last chain's energy to land (onMoveEndEnergy); a chain
+    // released before its markers were ever drawn sends none, so nothing is waited for.
+    if (LevelManager::getInstance()->getMapData().timetype == 1 && isLastEnergyInFlight()) return;
+    onShowGameover();
+}
+
+void GameplayLayer::takeBackOutOfMoves() {
+    if (!hud || !hud->getIsShowGameOver() || hud->getIsShowGameWin()) return;
+    if (!hud->withdrawSaveMePopup()) return;
+    isInputLocked = false;
+}
+
 void GameplayLayer::runTutorialTimer(float dt) {
     if (!hud) return;
     if (hud->getIsShowGameOver() || hud->getIsShowTargetComplete()) {
@@ -62,6 +82,8 @@ void GameplayLayer::runTutorialTimer(float dt) {
     }
     int level = LevelManager::getInstance()->getCurrMapId();
     if (level < 0 || level > 2) return;
+    // A hint never opens under a finger: its idle time counts from the release.
+    if (isFingerDown) return;
     float old = tutTimer;
     tutTimer = old - dt;
     if (old * tutTimer >= 0) return;

@@ -47,7 +47,11 @@ void GameplayLayer::tutTouchBegan(Touch*) {
     if (!hud) return;
     hud->removeChildByName(kHandName);
     if (hud->isTutorialOpen()) hud->hideTut();
-    tutTimer = hud->getCurrTutType() == kTutShuffle ? 10 : 5;
+    restartHintIdle();
+}
+
+void GameplayLayer::restartHintIdle() {
+    tutTimer = hud && hud->getCurrTutType() == kTutShuffle ? 10 : 5;
 }
 
 void GameplayLayer::tutShowTutorial(eTutorial step) {

@@ -168,6 +168,13 @@ void HudLayer::showSaveMePopup() {
     isShowGameOver = true;
 }
 
+bool HudLayer::withdrawSaveMePopup() {
+    if (!saveMePopup || !saveMePopup->isShow() || saveMePopup->isClosing()) return false;
+    saveMePopup->Hide();
+    isShowGameOver = false;
+    return true;
+}
+
 void HudLayer::showShopPopup() {
     // Found by its tag, so that any dialog added as the coin shop opens here.
     if (auto* shop = dynamic_cast<BasePopup*>(getChildByTag(kCoinShopPopupTag))) shop->Show();

@@ -26,12 +26,6 @@ constexpr int kCounterZ = 10000;
 
 Label* counterLabel(HudLayer* hud, int tag) { return dynamic_cast<Label*>(hud->getChildByTag(tag)); }
 
-void setText(Label* label, const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    label->setString(text);
-}
-
 ProgressTimer* makeBar(Vec2 position) {
     Sprite* fill = Sprite::createWithSpriteFrameName("bar_target_score_1.png");
     if (!fill) return nullptr;
@@ -239,71 +233,108 @@ bool HudLayer::init() {
     return true;
 }
 
+// A frame of the HUD: the rules it owns first (target sounds, power mode), then the display,
+// then the level clock.
 void HudLayer::update(float dt) {
-    refreshDisplay(dt);
-    if (!isPaused) {
-        clock = std::max(0.0f, clock - dt);
-        LevelManager::getInstance()->setPlayTime(static_cast<int>(clock));
+    announceReachedTargets();
+    stepPowerMode(dt);
+    refreshDisplay();
+    stepClock(dt);
+}
+
+void HudLayer::stepClock(float dt) {
+    if (isPaused) return;
+    clock = std::max(0.0f, clock - dt);
+    LevelManager::getInstance()->setPlayTime(static_cast<int>(clock));
+}
+
+void HudLayer::announceReachedTargets() {
+    if (isPaused) return;
+    LevelManager* levels = LevelManager::getInstance();
+    const strMapData& map = levels->getMapData();
+    const strCurrentData& current = levels->getCurrentData();
+    for (int tag = kColourCountTagBase; tag < kColourCountTagBase + 3; ++tag) {
+        Node* check = getChildByTag(kCheckTagBase + tag);
+        if (counterLabel(this, tag) && check && current.colourCount[tag] >= map.neededcolor[tag] && !check->isVisible())
+            GameManager::getInstance()->playEffect("sounds/game_complete_label.mp3");
     }
 }
 
-void HudLayer::refreshDisplay(float dt) {
+void HudLayer::stepPowerMode(float dt) {
     LevelManager* levels = LevelManager::getInstance();
-    strMapData map = levels->getMapData();
-    strCurrentData current = levels->getCurrentData();
-    strSaveData save = levels->getSaveData();
+    if (levels->getCurrentData().powerFull) {
+        showLamp();
+        if (lampTimer <= 0) {
+            levels->resetPower();
+            lampTimer = 10;
+            powerBarShows = PowerBarShows::EMPTIED;
+        } else {
+            if (!levels->IsGameOver() && !levels->IsGameWin()) lampTimer -= dt;
+            powerBarShows = PowerBarShows::LAMP_TIME;
+        }
+        return;
+    }
+    if (!isShowGameOver && isShowTargetComplete) showLamp();
+    else if (!isShowGameOver && !isShowGameWin) hideLamp();
+    powerBarShows = PowerBarShows::METER;
+}
+
+void HudLayer::showNumber(Label* label, size_t slot, const char* format, int value, int second) {
+    std::pair<int, int>& shown = shownNumbers[slot];
+    if (shown.first == value && shown.second == second) return;
+    shown = {value, second};
+    char text[32];
+    std::snprintf(text, sizeof text, format, value, second);
+    label->setString(text);
+}
+
+void HudLayer::refreshDisplay() {
+    LevelManager* levels = LevelManager::getInstance();
+    const strMapData& map = levels->getMapData();
+    const strCurrentData& current = levels->getCurrentData();
+    const strSaveData& save = levels->getSaveData();
     const int* items = levels->getCurrItems();
 
     for (int tag = kColourCountTagBase; tag <= kCounterLabelTagLast; ++tag) {
         Label* label = counterLabel(this, tag);
         if (!label) continue;
         label->setAnchorPoint({0.5f, 0.5f});
+        const size_t slot = static_cast<size_t>(tag - kColourCountTagBase);
         if (tag < kColourCountTagBase + 3) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%d/%d", current.colourCount[tag], map.neededcolor[tag]);
-            label->setString(text);
-            Node* check = getChildByTag(kCheckTagBase + tag);
+            showNumber(label, slot, "%d/%d", current.colourCount[tag], map.neededcolor[tag]);
             bool reached = current.colourCount[tag] >= map.neededcolor[tag];
             label->setVisible(!reached);
-            if (check) {
-                if (reached && !check->isVisible() && !isPaused)
-                    GameManager::getInstance()->playEffect("sounds/game_complete_label.mp3");
-                check->setVisible(reached);
-            }
+            if (Node* check = getChildByTag(kCheckTagBase + tag)) check->setVisible(reached);
             continue;
         }
         switch (tag) {
-        case kScoreLabelTag: setText(label, "%d", current.score); break;
-        case kMovesLabelTag: setText(label, "%d", current.movesLeft); break;
-        case kCoinsLabelTag: setText(label, "%d", save.currcoin); break;
-        case kTargetScoreLabelTag: setText(label, "%d", map.neededscore); break;
-        case kSecondsLabelTag: setText(label, "%d", current.timeLeft); break;
+        case kScoreLabelTag: showNumber(label, slot, "%d", current.score); break;
+        case kMovesLabelTag: showNumber(label, slot, "%d", current.movesLeft); break;
+        case kCoinsLabelTag: showNumber(label, slot, "%d", save.currcoin); break;
+        case kTargetScoreLabelTag: showNumber(label, slot, "%d", map.neededscore); break;
+        case kSecondsLabelTag: showNumber(label, slot, "%d", current.timeLeft); break;
         default: break;
         }
     }
     for (int index = 0; index < 2; ++index)
-        if (Label* uses = counterLabel(this, kBoosterUsesTagBase + index)) setText(uses, "x%d", items[index]);
+        if (Label* uses = counterLabel(this, kBoosterUsesTagBase + index))
+            showNumber(uses, kCounterSlots + static_cast<size_t>(index), "x%d", items[index]);
 
     if (auto* bar = dynamic_cast<ProgressTimer*>(getChildByTag(kPowerBarTag))) {
-        int pct = levels->getPowerPercent();
-        if (current.powerFull) {
-            showLamp();
-            if (lampTimer <= 0) {
-                levels->resetPower();
-                lampTimer = 10;
-                pct = 0;
-            } else {
-                if (!levels->IsGameOver() && !levels->IsGameWin()) lampTimer -= dt;
-                pct = static_cast<int>(lampTimer / 10 * 100);
-            }
-        } else {
-            if (!isShowGameOver && isShowTargetComplete) showLamp();
-            else if (!isShowGameOver && !isShowGameWin) hideLamp();
+        int pct = 0;
+        switch (powerBarShows) {
+        case PowerBarShows::METER: {
+            pct = levels->getPowerPercent();
+            // A change of the meter flashes its back red.
             Node* back = getChildByTag(kPowerBarBackTag);
             if (pct != static_cast<int>(bar->getPercentage()) && back) {
                 back->setColor(Color3B::RED);
                 back->runAction(TintTo::create(0.5f, 255, 255, 255));
             }
+            break;
+        }
+        case PowerBarShows::LAMP_TIME: pct = static_cast<int>(lampTimer / 10 * 100); break;
+        case PowerBarShows::EMPTIED: pct = 0; break;
         }
         bar->setPercentage(static_cast<float>(pct));
     }

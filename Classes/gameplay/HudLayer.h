@@ -3,15 +3,18 @@
 // the power meter with its lamps and music, the level number, the pause and shuffle buttons, the
 // booster bar, and every popup of a level.
 //
-//   HudLayer.cpp       layout, per-frame refresh, clock, power mode
+//   HudLayer.cpp       layout; the frame: target chimes, power mode, display refresh, clock
 //   HudControls.cpp    buttons, booster drag, continue, popups and hints
 
 #include <array>
+#include <climits>
+#include <utility>
 
 #include "engine/Layer.h"
 #include "gameplay/GameplayTypes.h"
 
 namespace engine {
+class Label;
 class Menu;
 class Touch;
 class Event;
@@ -68,6 +71,9 @@ public:
     void showGameoverPopup();
     void showGameWinPoup();
     void onContinue();
+    // Closes the out-of-moves popup of a level that turned out won; false when it is not up (or
+    // already leaving, or the player has gone on to the lose popup).
+    bool withdrawSaveMePopup();
     void showTutorial(eTutorial step);
     void hideTut();
     bool isItemUsing() const { return draggedItem != nullptr; }
@@ -83,13 +89,33 @@ public:
     engine::Menu* getMenu() const { return menu; }
 
 private:
-    void refreshDisplay(float dt);
+    // The level clock counts down while the HUD is not paused and gives the level its time left.
+    void stepClock(float dt);
+    // The chime of a colour target reached this frame (its check mark not yet shown).
+    void announceReachedTargets();
+    // Power mode: while the meter is full the lamps burn (and their music plays) for ten seconds
+    // of play, then the meter empties; otherwise the lamps follow the end-of-level popups.
+    void stepPowerMode(float dt);
+    // Counters, check marks and bars as the level stands; changes nothing but the display.
+    void refreshDisplay();
+    // Shows `format` of the numbers on `label` unless it shows them already (slot: which label).
+    void showNumber(engine::Label* label, size_t slot, const char* format, int value, int second = 0);
     void onAnimStart(engine::Node* lamp);
     void createPopups();
 
     std::array<engine::Vec2, 9> labelPositions{};
     std::array<int, 9> labelSizes{25, 25, 25, 30, 30, 30, 30, 20, 35};
     float lampTimer = 10;
+    // What the power bar shows this frame: the meter, the lamps' time left, or the meter just emptied.
+    enum class PowerBarShows { METER, LAMP_TIME, EMPTIED };
+    PowerBarShows powerBarShows = PowerBarShows::METER;
+    // The numbers each counter label and then each booster-uses label shows.
+    static constexpr size_t kCounterSlots = 9;  // the counter labels' tags: 0 to 8
+    std::array<std::pair<int, int>, kCounterSlots + 2> shownNumbers = [] {
+        std::array<std::pair<int, int>, kCounterSlots + 2> none{};
+        none.fill({INT_MIN, INT_MIN});
+        return none;
+    }();
     float clock = 0;
     EventHud* listener = nullptr;
     engine::RefPtr<engine::Menu> menu;

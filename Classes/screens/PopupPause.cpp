@@ -19,6 +19,9 @@ PopupPause* PopupPause::create() { return createAndInit<PopupPause>(); }
 
 bool PopupPause::init() {
     if (!BasePopup::init("box_shopcoin.png")) return false;
+    // The level stays paused until CONTINUE: a touch beside the dialog must not hide it and
+    // leave the player in a pause with nothing on screen.
+    setPopCloseType(kCloseControlsOnly);
     const float bw = backgroundSize.width, bh = backgroundSize.height;
 
     if (Sprite* title = Sprite::createWithSpriteFrameName("lb_pause_title.png")) {

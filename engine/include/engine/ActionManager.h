@@ -39,6 +39,7 @@ private:
     };
     std::unordered_map<const Node*, TargetEntry> targets_;
     std::vector<const Node*> order_;  // targets in the order they first got an action
+    std::vector<const Node*> pass_;   // this update's copy of order_; its storage is reused
     bool updating_ = false;
     uint64_t lastUpdateFrame_ = UINT64_MAX;
     void compact();

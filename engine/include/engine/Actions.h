@@ -1,6 +1,13 @@
 #pragma once
 // The concrete actions: movement, scale, rotation, jumps, fades, tints, timing, visibility,
 // call-backs, and the containers Sequence, Spawn, Repeat and RepeatForever.
+//
+// "To" actions set absolute values from where the target was when they started. "By" actions
+// (MoveBy, ScaleBy, RotateBy, JumpBy) apply only the change since their last step, so several of
+// them on one node add up: two MoveBy running at once end at the sum of their moves (two ScaleBy
+// at the product of their factors), and a node moved by something else meanwhile keeps that move.
+// Each takes what others changed since its last step into its starting point, so a "By" action
+// running alone writes exactly start + delta × t, bit for bit, as an absolute one would.
 
 #include <functional>
 #include <initializer_list>
@@ -27,7 +34,11 @@ class MoveBy : public MoveTo {
 public:
     static MoveBy* create(float seconds, const Vec2& delta);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     MoveBy* clone() const override;
+
+private:
+    Vec2 written_;  // the position this action set last
 };
 
 class ScaleTo : public ActionInterval {
@@ -49,7 +60,11 @@ public:
     static ScaleBy* create(float seconds, float scale);
     static ScaleBy* create(float seconds, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     ScaleBy* clone() const override;
+
+private:
+    float writtenX_ = 1, writtenY_ = 1;
 };
 
 // Rotates to an angle (degrees, clockwise) the short way round.
@@ -72,7 +87,7 @@ public:
     RotateBy* clone() const override;
 
 private:
-    float delta_ = 0, start_ = 0;
+    float delta_ = 0, start_ = 0, written_ = 0;
 };
 
 class JumpBy : public ActionInterval {
@@ -83,15 +98,19 @@ public:
     JumpBy* clone() const override;
 
 protected:
-    Vec2 delta_, start_;
+    // Where the jumps have taken the target from its start at progress t.
+    Vec2 offsetAt(float t) const;
+    Vec2 delta_, start_, written_;
     float height_ = 0;
     int jumps_ = 1;
 };
 
+// Lands at a position, whatever else moves the node meanwhile.
 class JumpTo : public JumpBy {
 public:
     static JumpTo* create(float seconds, const Vec2& position, float height, int jumps);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
     JumpTo* clone() const override;
 
 private:

@@ -17,6 +17,7 @@
 // movement wraps its time at the duration; any other holds its end.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -65,8 +66,13 @@ struct MovementData {
     bool loop = false;
     std::vector<BoneTracks> bones;  // by bone index
 
+    // Where the key search of each of a bone's tracks last stood: a hint that makes posing
+    // forward in time cheap; any value gives the same pose.
+    using TrackCursors = std::array<uint32_t, BonePose::kFields>;
+
     // The bone's pose at `seconds` into the movement (no wrapping or clamping of the time).
     BonePose poseAt(size_t boneIndex, const BonePose& rest, float seconds) const;
+    BonePose poseAt(size_t boneIndex, const BonePose& rest, float seconds, TrackCursors& cursors) const;
 };
 
 struct ArmatureData {
@@ -157,11 +163,12 @@ public:
     size_t getMovementCount() const;
     bool hasMovement(const std::string& movementName) const;
 
-    // Advances by `dt` seconds and poses the bones.
+    // Advances by `dt` seconds; the bones are posed when next drawn or looked at.
     void update(float dt);
 
 private:
     friend class Armature;
+    // Poses the bones for the time now.
     void applyPose();
     void forgetMovement();
 
@@ -174,6 +181,10 @@ private:
     float speedScale_ = 1;
     std::vector<BonePose> blendFrom_;
     float blendSeconds_ = 0, blendElapsed_ = 0;
+    // What the bones were last posed for (no blend), and where each track's key search stood.
+    const MovementData* posedMovement_ = nullptr;
+    float posedSeconds_ = 0;
+    std::vector<MovementData::TrackCursors> cursors_;
 };
 
 class Armature : public Node {
@@ -197,7 +208,8 @@ public:
     // Null when the armature has no bone of that name.
     const Bone* getBone(const std::string& boneName) const;
     size_t getBoneCount() const { return bones_.size(); }
-    const std::vector<Bone>& getBones() const { return bones_; }
+    // The bones posed for the time now.
+    const std::vector<Bone>& getBones() const;
 
     void setContentSize(const Size& size) override;
     void update(float dt) override;
@@ -208,10 +220,14 @@ private:
     friend class ArmatureAnimation;
     // Recomputes every bone's armature transform and tree opacity from the poses.
     void updateBoneTransforms();
+    // Poses the bones if time moved or a movement started since they were last posed: posing
+    // waits until the bones are drawn or looked at, so an armature nobody draws costs no posing.
+    void pose() const;
 
     std::string name_;
     std::shared_ptr<const ArmatureData> data_;
-    std::vector<Bone> bones_;
+    mutable std::vector<Bone> bones_;
+    mutable bool posed_ = true;
     std::vector<size_t> drawOrder_;  // bone indices by z, then listing order
     std::unique_ptr<ArmatureAnimation> animation_;
 };

@@ -5,7 +5,6 @@
 // A frame: apply a pending scene replacement → deliver queued input → run queued main-thread
 // functions → scheduler (actions first, then updates) → draw → drain the autorelease pool.
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -92,6 +91,12 @@ public:
     void setClearColor(const Color4B& color) { clearColor_ = color; }
     // Drawing can be skipped for speed in runs that never look at a frame.
     void setDrawingEnabled(bool enabled) { drawingEnabled_ = enabled; }
+    bool isDrawingEnabled() const { return drawingEnabled_; }
+    // Draws the coming frame even when drawing is off: a capture asked for it.
+    void drawNextFrame() { drawNextFrame_ = true; }
+    // Draws the running scene as it stands, without advancing time, then the after-draw hook:
+    // the picture of the last frame in a run that does not draw every frame.
+    void drawScene();
 
     // Called after each frame is drawn (screenshots, recording).
     void setAfterDrawHook(std::function<void()> hook) { afterDraw_ = std::move(hook); }
@@ -136,11 +141,13 @@ private:
     bool animating_ = true;
     bool endRequested_ = false;
     bool drawingEnabled_ = true;
+    bool drawNextFrame_ = false;
     std::function<void()> afterDraw_;
     std::function<void(uint64_t, const InputRecord&)> inputObserver_;
     std::mutex mainThreadMutex_;
     std::vector<std::function<void()>> mainThreadQueue_;
-    std::deque<InputEvent> input_;
+    std::vector<InputEvent> input_;
+    std::vector<InputEvent> delivering_;  // this frame's events; kept to reuse its storage
 };
 
 } // namespace engine

@@ -55,6 +55,7 @@ public:
     bool isSwallowTouches() const { return swallow_; }
 
 private:
+    template <class T, class Init> friend T* createWith(Init&&);
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
     bool swallow_ = false;
 };
@@ -68,6 +69,7 @@ public:
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
 private:
+    template <class T, class Init> friend T* createWith(Init&&);
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
 };
 

@@ -2,8 +2,10 @@
 // Files: the resource root with ordered search paths, and the writable directory.
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Value.h"
@@ -25,8 +27,11 @@ public:
     void addSearchPath(const std::string& path);
 
     // Full path of a resource: absolute paths as they are, else the first search path that
-    // has it, else the root. Empty when the file exists nowhere.
+    // has it, else the root. Empty when the file exists nowhere. Resources found are
+    // remembered (the asset pack does not change while the game runs) until the root or the
+    // search paths change or purgeCachedLookups is called; absolute paths are checked each time.
     std::string fullPathForFilename(const std::string& filename) const;
+    void purgeCachedLookups();
     bool isFileExist(const std::string& filename) const;
 
     // Whole-file reads of a resource name or a full path; nullopt when unreadable.
@@ -82,6 +87,8 @@ private:
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    mutable std::mutex lookupMutex_;
+    mutable std::unordered_map<std::string, std::string> foundResources_;  // name -> full path
 };
 
 } // namespace engine

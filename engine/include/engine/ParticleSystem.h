@@ -171,6 +171,9 @@ public:
 
 protected:
     ParticleSystem();
+    // The parsed definition in the property list at `fullPath`, read on first use and kept for
+    // the process; null when the file does not read as one.
+    static const ValueMap* definitionFor(const std::string& fullPath);
     void addParticle();
     // The emission point of a new particle, in the space its position type keeps it in.
     Vec2 currentEmissionOrigin() const;

@@ -86,16 +86,23 @@ private:
     T* object_ = nullptr;
 };
 
-// Allocates T, runs its init(args...) and returns it autoreleased, or null when init fails.
-template <class T, class... Args>
-T* createAndInit(Args&&... args) {
+// The one way engine objects are made: allocates T, runs `initialise(object)` and returns the
+// object autoreleased, or deletes it and returns null when `initialise` returns false.
+template <class T, class Init>
+T* createWith(Init&& initialise) {
     T* object = new T();
-    if (object->init(std::forward<Args>(args)...)) {
+    if (initialise(*object)) {
         object->autorelease();
         return object;
     }
     delete object;
     return nullptr;
+}
+
+// The common case of createWith: initialise with T::init(args...).
+template <class T, class... Args>
+T* createAndInit(Args&&... args) {
+    return createWith<T>([&](T& object) { return object.init(std::forward<Args>(args)...); });
 }
 
 } // namespace engine

@@ -47,12 +47,20 @@ public:
 
 private:
     struct Entry;
-    std::list<std::shared_ptr<Entry>> updates_;  // sorted by priority, stable
-    std::list<std::shared_ptr<Entry>> timers_;
+    using EntryList = std::list<std::shared_ptr<Entry>>;
+    EntryList updates_;  // sorted by priority, stable
+    EntryList timers_;
     std::unordered_map<const void*, bool> paused_;
     float timeScale_ = 1;
+    bool updating_ = false;
+    std::vector<Entry*> pass_;                     // the running pass's snapshot
+    std::vector<std::shared_ptr<Entry>> retired_;  // removed during the pass
 
     bool targetPaused(const void* target) const;
+    // Flags the entry removed and takes it out of `list`; returns the next position.
+    EntryList::iterator retire(EntryList& list, EntryList::iterator it);
+    // Copies the target's pause into its entries.
+    void setPaused(const void* target, bool paused);
 };
 
 } // namespace engine

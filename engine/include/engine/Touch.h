@@ -18,6 +18,7 @@ public:
     void moveTo(const Vec2& location) { previous_ = location_; location_ = location; }
 
 private:
+    template <class T, class Init> friend T* createWith(Init&&);
     Touch() = default;
     int id_ = 0;
     Vec2 location_, start_, previous_;

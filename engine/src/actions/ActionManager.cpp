@@ -111,8 +111,8 @@ void ActionManager::update(float dt) {
     updating_ = true;
     lastUpdateFrame_ = Director::getInstance()->getTotalFrames();
     // Targets and actions added while stepping wait for the next frame.
-    std::vector<const Node*> order = order_;
-    for (const Node* key : order) {
+    pass_.assign(order_.begin(), order_.end());
+    for (const Node* key : pass_) {
         auto it = targets_.find(key);
         if (it == targets_.end() || it->second.paused) continue;
         // Keep the target alive while its actions run: one may remove it from the scene.

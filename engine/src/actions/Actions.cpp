@@ -43,7 +43,16 @@ MoveBy* MoveBy::create(float seconds, const Vec2& delta) {
     a->relative_ = true;
     return a;
 }
-void MoveBy::startWithTarget(Node* target) { MoveTo::startWithTarget(target); }
+void MoveBy::startWithTarget(Node* target) {
+    MoveTo::startWithTarget(target);
+    written_ = start_;
+}
+void MoveBy::update(float t) {
+    if (!target_) return;
+    start_ += target_->getPosition() - written_;  // moves by others since our last step
+    written_ = start_ + delta_ * t;
+    target_->setPosition(written_);
+}
 MoveBy* MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
 
 // --- ScaleTo / ScaleBy ----------------------------------------------------------------------
@@ -82,7 +91,20 @@ ScaleBy* ScaleBy::create(float seconds, float scaleX, float scaleY) {
     a->relative_ = true;
     return a;
 }
-void ScaleBy::startWithTarget(Node* target) { ScaleTo::startWithTarget(target); }
+void ScaleBy::startWithTarget(Node* target) {
+    ScaleTo::startWithTarget(target);
+    writtenX_ = startX_;
+    writtenY_ = startY_;
+}
+void ScaleBy::update(float t) {
+    if (!target_) return;
+    // Scalings by others since our last step multiply our start (a scale of 0 keeps no ratio).
+    if (target_->getScaleX() != writtenX_ && writtenX_ != 0) startX_ *= target_->getScaleX() / writtenX_;
+    if (target_->getScaleY() != writtenY_ && writtenY_ != 0) startY_ *= target_->getScaleY() / writtenY_;
+    writtenX_ = startX_ + (startX_ * endX_ - startX_) * t;
+    writtenY_ = startY_ + (startY_ * endY_ - startY_) * t;
+    target_->setScale(writtenX_, writtenY_);
+}
 ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration_, endX_, endY_); }
 
 // --- rotation -------------------------------------------------------------------------------
@@ -113,10 +135,13 @@ RotateBy* RotateBy::create(float seconds, float degrees) {
 }
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getRotation();
+    start_ = written_ = target->getRotation();
 }
 void RotateBy::update(float t) {
-    if (target_) target_->setRotation(start_ + delta_ * t);
+    if (!target_) return;
+    start_ += target_->getRotation() - written_;
+    written_ = start_ + delta_ * t;
+    target_->setRotation(written_);
 }
 RotateBy* RotateBy::clone() const { return RotateBy::create(duration_, delta_); }
 
@@ -132,14 +157,19 @@ JumpBy* JumpBy::create(float seconds, const Vec2& delta, float height, int jumps
 }
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
+    start_ = written_ = target->getPosition();
 }
-void JumpBy::update(float t) {
-    if (!target_) return;
+Vec2 JumpBy::offsetAt(float t) const {
     float frac = std::fmod(t * jumps_, 1.0f);
     if (t >= 1) frac = 0;
     float y = height_ * 4 * frac * (1 - frac);
-    target_->setPosition(start_ + Vec2(delta_.x * t, delta_.y * t + y));
+    return Vec2(delta_.x * t, delta_.y * t + y);
+}
+void JumpBy::update(float t) {
+    if (!target_) return;
+    start_ += target_->getPosition() - written_;
+    written_ = start_ + offsetAt(t);
+    target_->setPosition(written_);
 }
 JumpBy* JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
 
@@ -154,6 +184,9 @@ JumpTo* JumpTo::create(float seconds, const Vec2& position, float height, int ju
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
     delta_ = end_ - start_;
+}
+void JumpTo::update(float t) {
+    if (target_) target_->setPosition(start_ + offsetAt(t));
 }
 JumpTo* JumpTo::clone() const { return JumpTo::create(duration_, end_, height_, jumps_); }
 

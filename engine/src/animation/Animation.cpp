@@ -35,15 +35,17 @@ Animation* Animation::create() { return createAndInit<Animation>(); }
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnitSeconds,
                                              unsigned loops) {
-    auto* animation = new Animation();
-    animation->initWithSpriteFrames(frames, delayPerUnitSeconds, loops);
-    return static_cast<Animation*>(animation->autorelease());
+    return createWith<Animation>([&](Animation& animation) {
+        animation.initWithSpriteFrames(frames, delayPerUnitSeconds, loops);
+        return true;
+    });
 }
 
 Animation* Animation::create(const std::vector<AnimationFrame*>& frames, float delayPerUnitSeconds, unsigned loops) {
-    auto* animation = new Animation();
-    animation->initWithAnimationFrames(frames, delayPerUnitSeconds, loops);
-    return static_cast<Animation*>(animation->autorelease());
+    return createWith<Animation>([&](Animation& animation) {
+        animation.initWithAnimationFrames(frames, delayPerUnitSeconds, loops);
+        return true;
+    });
 }
 
 bool Animation::init() { return true; }
@@ -112,10 +114,7 @@ void AnimationCache::removeAnimation(const std::string& name) { animations_.eras
 // --- Animate -----------------------------------------------------------------------------------
 
 Animate* Animate::create(Animation* animation) {
-    auto* animate = new Animate();
-    if (animate->initWithAnimation(animation)) return static_cast<Animate*>(animate->autorelease());
-    delete animate;
-    return nullptr;
+    return createWith<Animate>([&](Animate& animate) { return animate.initWithAnimation(animation); });
 }
 
 bool Animate::initWithAnimation(Animation* animation) {

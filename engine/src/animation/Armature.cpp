@@ -16,18 +16,22 @@ void ArmatureAnimation::play(const std::string& movementName, int durationTo, in
     blendFrom_.clear();
     blendSeconds_ = blendElapsed_ = 0;
     if (durationTo > 0) {
+        armature_->pose();
         for (const Bone& bone : armature_->bones_) blendFrom_.push_back(bone.pose_);
         blendSeconds_ = float(durationTo) / 60;
     }
     movement_ = movement;
-    movementName_ = movementName;
+    if (movementName_ != movementName) movementName_ = movementName;
     loop_ = loop < 0 ? movement->loop : loop > 0;
     elapsed_ = 0;
     paused_ = false;
-    applyPose();
+    armature_->posed_ = false;
 }
 
-void ArmatureAnimation::stop() { forgetMovement(); }
+void ArmatureAnimation::stop() {
+    armature_->pose();
+    forgetMovement();
+}
 
 void ArmatureAnimation::forgetMovement() {
     movement_ = nullptr;
@@ -56,7 +60,7 @@ void ArmatureAnimation::update(float dt) {
     float step = dt * speedScale_;
     elapsed_ += step;
     if (blendSeconds_ > 0) blendElapsed_ += step;
-    applyPose();
+    armature_->posed_ = false;
 }
 
 void ArmatureAnimation::applyPose() {
@@ -68,12 +72,22 @@ void ArmatureAnimation::applyPose() {
 
     float blend = 1;
     if (blendSeconds_ > 0 && blendElapsed_ < blendSeconds_) blend = blendElapsed_ / blendSeconds_;
+    // The same movement at the same time without a blend: the bones already stand there (a
+    // movement restarted every frame, one held at its end, a paused one).
+    if (blend >= 1 && movement_ == posedMovement_ && t == posedSeconds_) return;
     auto& bones = armature_->bones_;
+    if (cursors_.size() != bones.size()) cursors_.assign(bones.size(), {});
     for (size_t i = 0; i < bones.size(); ++i) {
-        BonePose target = movement_->poseAt(i, bones[i].data_->rest, t);
+        BonePose target = movement_->poseAt(i, bones[i].data_->rest, t, cursors_[i]);
         bones[i].pose_ = blend < 1 && i < blendFrom_.size() ? BonePose::lerp(blendFrom_[i], target, blend) : target;
     }
-    if (blend >= 1) blendSeconds_ = 0;
+    if (blend >= 1) {
+        blendSeconds_ = 0;
+        posedMovement_ = movement_;
+        posedSeconds_ = t;
+    } else {
+        posedMovement_ = nullptr;
+    }
     armature_->updateBoneTransforms();
 }
 
@@ -84,10 +98,7 @@ Armature::Armature() : animation_(std::make_unique<ArmatureAnimation>(this)) { a
 Armature::~Armature() = default;
 
 Armature* Armature::create(const std::string& name) {
-    auto* armature = new Armature();
-    if (armature->Node::init() && armature->init(name)) return static_cast<Armature*>(armature->autorelease());
-    delete armature;
-    return nullptr;
+    return createWith<Armature>([&](Armature& armature) { return armature.Node::init() && armature.init(name); });
 }
 
 Armature* Armature::create() { return createAndInit<Armature>(); }
@@ -98,6 +109,9 @@ bool Armature::init(const std::string& name) {
     std::shared_ptr<const ArmatureData> data = ArmatureDataManager::getInstance()->getArmatureData(name);
     if (!data) return false;
     animation_->forgetMovement();
+    animation_->posedMovement_ = nullptr;
+    animation_->cursors_.clear();
+    posed_ = true;
     name_ = name;
     data_ = std::move(data);
     setContentSize(data_->size);
@@ -117,7 +131,19 @@ bool Armature::init(const std::string& name) {
     return true;
 }
 
+void Armature::pose() const {
+    if (posed_) return;
+    posed_ = true;
+    animation_->applyPose();
+}
+
+const std::vector<Bone>& Armature::getBones() const {
+    pose();
+    return bones_;
+}
+
 const Bone* Armature::getBone(const std::string& boneName) const {
+    pose();
     for (const Bone& bone : bones_)
         if (bone.data_->name == boneName) return &bone;
     return nullptr;
@@ -148,6 +174,7 @@ void Armature::onEnter() {
 void Armature::update(float dt) { animation_->update(dt); }
 
 void Armature::draw(Renderer& renderer, const AffineTransform& transform) {
+    pose();
     const Color3B color = getDisplayedColor();
     const float opacity = getDisplayedOpacity();
     for (size_t index : drawOrder_) {

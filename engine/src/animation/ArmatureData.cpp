@@ -14,10 +14,27 @@ namespace {
 
 constexpr const char* kFieldNames[BonePose::kFields] = {"x", "y", "rotation", "scaleX", "scaleY", "opacity"};
 
+// What one file may ask for: enough for any exported character many times over, little enough
+// that a hostile file cannot take the memory (bones × movements tracks are allocated).
+constexpr size_t kMaxArmatures = 256;
+constexpr size_t kMaxBones = 256;
+constexpr size_t kMaxMovements = 256;
+constexpr size_t kMaxKeyPoints = 1 << 20;  // per armature, over all its tracks
+constexpr float kLargestCoordinate = 1e7f;
+
+// File numbers become floats kept finite and within ±1e7 (a NaN takes the fallback).
+float toFloat(double value, float fallback) {
+    if (!(value == value)) return fallback;
+    return static_cast<float>(std::clamp(value, -double(kLargestCoordinate), double(kLargestCoordinate)));
+}
+
 float numberOr(const rapidjson::Value& object, const char* key, float fallback) {
     auto it = object.FindMember(key);
-    return it != object.MemberEnd() && it->value.IsNumber() ? static_cast<float>(it->value.GetDouble()) : fallback;
+    return it != object.MemberEnd() && it->value.IsNumber() ? toFloat(it->value.GetDouble(), fallback) : fallback;
 }
+
+// A drawing order from the file, within what an int holds comfortably.
+int toDrawOrder(float z) { return static_cast<int>(std::clamp(z, -1e6f, 1e6f)); }
 
 std::string stringOr(const rapidjson::Value& object, const char* key) {
     auto it = object.FindMember(key);
@@ -31,17 +48,22 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
     auto size = json.FindMember("size");
     if (size != json.MemberEnd() && size->value.IsArray() && size->value.Size() == 2 && size->value[0].IsNumber() &&
         size->value[1].IsNumber())
-        out.size = {static_cast<float>(size->value[0].GetDouble()), static_cast<float>(size->value[1].GetDouble())};
+        out.size = {toFloat(size->value[0].GetDouble(), 0), toFloat(size->value[1].GetDouble(), 0)};
 
     auto bones = json.FindMember("bones");
     if (bones == json.MemberEnd() || !bones->value.IsArray()) return false;
+    if (bones->value.Size() > kMaxBones) {
+        std::fprintf(stderr, "armature %s (%s): %u bones, at most %zu\n", out.name.c_str(), origin.c_str(),
+                     bones->value.Size(), kMaxBones);
+        return false;
+    }
     for (const auto& b : bones->value.GetArray()) {
         if (!b.IsObject()) return false;
         BoneData bone;
         bone.name = stringOr(b, "name");
         bone.parent = stringOr(b, "parent");
         bone.frame = stringOr(b, "frame");
-        bone.z = static_cast<int>(numberOr(b, "z", 0));
+        bone.z = toDrawOrder(numberOr(b, "z", 0));
         for (size_t f = 0; f < BonePose::kFields; ++f)
             bone.rest.field(f) = numberOr(b, kFieldNames[f], bone.rest.field(f));
         if (!bone.parent.empty()) {
@@ -55,6 +77,12 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
 
     auto movements = json.FindMember("movements");
     if (movements == json.MemberEnd() || !movements->value.IsObject()) return true;
+    if (movements->value.MemberCount() > kMaxMovements) {
+        std::fprintf(stderr, "armature %s (%s): %u movements, at most %zu\n", out.name.c_str(), origin.c_str(),
+                     movements->value.MemberCount(), kMaxMovements);
+        return false;
+    }
+    size_t keyPoints = 0;
     for (const auto& m : movements->value.GetObject()) {
         if (!m.value.IsObject()) continue;
         MovementData movement;
@@ -74,8 +102,13 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
                     float t = numberOr(key, "t", 0);
                     for (size_t f = 0; f < BonePose::kFields; ++f) {
                         auto field = key.FindMember(kFieldNames[f]);
-                        if (field != key.MemberEnd() && field->value.IsNumber())
-                            tracks[f].push_back({t, static_cast<float>(field->value.GetDouble())});
+                        if (field == key.MemberEnd() || !field->value.IsNumber()) continue;
+                        if (++keyPoints > kMaxKeyPoints) {
+                            std::fprintf(stderr, "armature %s (%s): more than %zu key points\n", out.name.c_str(),
+                                         origin.c_str(), kMaxKeyPoints);
+                            return false;
+                        }
+                        tracks[f].push_back({t, toFloat(field->value.GetDouble(), 0)});
                     }
                 }
                 for (auto& keyPoints : tracks)
@@ -88,18 +121,20 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
     return true;
 }
 
-float valueAt(const std::vector<MovementData::KeyPoint>& keys, float t, float rest) {
+// The track's value at `t`: between the first key at or after `t` and the one before it. The
+// search starts at `cursor` when every key before it is earlier than `t` (time moving forward)
+// and leaves it at the key found, so the result never depends on the cursor's value.
+float valueAt(const std::vector<MovementData::KeyPoint>& keys, float t, float rest, uint32_t& cursor) {
     if (keys.empty()) return rest;
     if (t <= keys.front().t) return keys.front().value;
-    for (size_t i = 1; i < keys.size(); ++i) {
-        const auto &a = keys[i - 1], &b = keys[i];
-        if (t <= b.t) {
-            float span = b.t - a.t;
-            float u = span > 0 ? (t - a.t) / span : 1;
-            return a.value + (b.value - a.value) * u;
-        }
-    }
-    return keys.back().value;
+    size_t i = cursor >= 1 && cursor < keys.size() && keys[cursor - 1].t < t ? cursor : 1;
+    while (i < keys.size() && t > keys[i].t) ++i;
+    if (i == keys.size()) return keys.back().value;
+    cursor = static_cast<uint32_t>(i);
+    const auto &a = keys[i - 1], &b = keys[i];
+    float span = b.t - a.t;
+    float u = span > 0 ? (t - a.t) / span : 1;
+    return a.value + (b.value - a.value) * u;
 }
 
 } // namespace
@@ -116,6 +151,8 @@ float& BonePose::field(size_t i) {
 }
 
 AffineTransform BonePose::toTransform() const {
+    // Most bones are not turned: no sine and cosine for them.
+    if (rotation == 0) return AffineTransform::translation(x, y) * AffineTransform::scale(scaleX, scaleY);
     return AffineTransform::translation(x, y) * AffineTransform::rotationClockwise(rotation) *
            AffineTransform::scale(scaleX, scaleY);
 }
@@ -127,9 +164,15 @@ BonePose BonePose::lerp(const BonePose& a, const BonePose& b, float t) {
 }
 
 BonePose MovementData::poseAt(size_t boneIndex, const BonePose& rest, float seconds) const {
+    TrackCursors cursors{};
+    return poseAt(boneIndex, rest, seconds, cursors);
+}
+
+BonePose MovementData::poseAt(size_t boneIndex, const BonePose& rest, float seconds, TrackCursors& cursors) const {
     if (boneIndex >= bones.size()) return rest;
     BonePose pose;
-    for (size_t f = 0; f < BonePose::kFields; ++f) pose.field(f) = valueAt(bones[boneIndex][f], seconds, rest.field(f));
+    for (size_t f = 0; f < BonePose::kFields; ++f)
+        pose.field(f) = valueAt(bones[boneIndex][f], seconds, rest.field(f), cursors[f]);
     return pose;
 }
 
@@ -153,7 +196,9 @@ std::vector<std::shared_ptr<ArmatureData>> ArmatureDataManager::parse(const std:
                                                                       const std::string& origin) {
     std::vector<std::shared_ptr<ArmatureData>> result;
     rapidjson::Document doc;
-    doc.Parse(jsonText.data(), jsonText.size());
+    // Iterative: a file nested 200,000 deep is an error, not a stack overflow. (The document's
+    // pool allocator frees without recursing too.)
+    doc.Parse<rapidjson::kParseIterativeFlag>(jsonText.data(), jsonText.size());
     if (doc.HasParseError()) {
         std::fprintf(stderr, "armatures %s: %s at byte %zu\n", origin.c_str(), rapidjson::GetParseError_En(doc.GetParseError()),
                      doc.GetErrorOffset());
@@ -162,6 +207,11 @@ std::vector<std::shared_ptr<ArmatureData>> ArmatureDataManager::parse(const std:
     if (!doc.IsObject()) return result;
     auto armatures = doc.FindMember("armatures");
     if (armatures == doc.MemberEnd() || !armatures->value.IsObject()) return result;
+    if (armatures->value.MemberCount() > kMaxArmatures) {
+        std::fprintf(stderr, "armatures %s: %u armatures, at most %zu\n", origin.c_str(), armatures->value.MemberCount(),
+                     kMaxArmatures);
+        return result;
+    }
     for (const auto& a : armatures->value.GetObject()) {
         auto data = std::make_shared<ArmatureData>();
         data->name.assign(a.name.GetString(), a.name.GetStringLength());

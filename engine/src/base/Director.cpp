@@ -103,6 +103,7 @@ void Director::reset() {
     scheduler_->setTimeScale(1);
     animating_ = true;
     drawingEnabled_ = true;
+    drawNextFrame_ = false;
     afterDraw_ = nullptr;
     inputObserver_ = nullptr;
     totalFrames_ = 0;
@@ -131,9 +132,9 @@ void Director::queueKey(KeyCode key, bool pressed) {
 }
 
 void Director::deliverInput() {
-    std::deque<InputEvent> events;
-    events.swap(input_);
-    for (const auto& e : events) {
+    // Events queued while these are delivered wait for the next frame.
+    delivering_.swap(input_);
+    for (const auto& e : delivering_) {
         if (inputObserver_) inputObserver_(totalFrames_, e);
         switch (e.kind) {
         case InputEvent::BEGAN: eventDispatcher_->dispatchTouchBegan(e.id, e.location); break;
@@ -143,10 +144,19 @@ void Director::deliverInput() {
         case InputEvent::KEY_UP: eventDispatcher_->dispatchKey(e.key, false); break;
         }
     }
+    delivering_.clear();
 }
 
 void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+}
+
+void Director::drawScene() {
+    if (!runningScene_) return;
+    renderer_->beginFrame(clearColor_);
+    runningScene_->visit(*renderer_, AffineTransform::IDENTITY);
+    renderer_->endFrame();
+    if (afterDraw_) afterDraw_();
 }
 
 void Director::mainLoop(float dtSeconds) {
@@ -156,11 +166,9 @@ void Director::mainLoop(float dtSeconds) {
     deliverInput();
     runMainThreadQueue();
     scheduler_->update(dtSeconds);
-    if (drawingEnabled_ && runningScene_) {
-        renderer_->beginFrame(clearColor_);
-        runningScene_->visit(*renderer_, AffineTransform::IDENTITY);
-        renderer_->endFrame();
-        if (afterDraw_) afterDraw_();
+    if (drawingEnabled_ || drawNextFrame_) {
+        drawNextFrame_ = false;
+        drawScene();
     }
     AutoreleasePool::getInstance().clear();
     ++totalFrames_;

@@ -16,6 +16,7 @@ struct Scheduler::Entry {
     bool delayed = false;              // still waiting out the delay
     bool removed = false;
     bool fresh = true;                 // added during this pass: first runs on the next
+    bool paused = false;               // the target's pause, kept here for the pass
 };
 
 Scheduler::Scheduler() = default;
@@ -26,13 +27,27 @@ bool Scheduler::targetPaused(const void* target) const {
     return it != paused_.end() && it->second;
 }
 
+Scheduler::EntryList::iterator Scheduler::retire(EntryList& list, EntryList::iterator it) {
+    (*it)->removed = true;
+    // An entry the running pass may still reach stays alive until the pass ends.
+    if (updating_) retired_.push_back(std::move(*it));
+    return list.erase(it);
+}
+
+void Scheduler::setPaused(const void* target, bool paused) {
+    for (auto* list : {&updates_, &timers_})
+        for (auto& e : *list)
+            if (e->target == target) e->paused = paused;
+}
+
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback update) {
     unscheduleUpdate(target);
     auto entry = std::make_shared<Entry>();
     entry->target = target;
     entry->callback = std::move(update);
     entry->priority = priority;
-    if (paused) paused_[target] = true;
+    if (paused) pauseTarget(target);
+    entry->paused = targetPaused(target);
     auto it = std::find_if(updates_.begin(), updates_.end(),
                            [&](const auto& e) { return e->priority > priority; });
     updates_.insert(it, entry);
@@ -41,8 +56,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
 void Scheduler::unscheduleUpdate(void* target) {
     for (auto it = updates_.begin(); it != updates_.end();) {
         if ((*it)->target == target) {
-            (*it)->removed = true;
-            it = updates_.erase(it);
+            it = retire(updates_, it);
         } else {
             ++it;
         }
@@ -60,15 +74,15 @@ void Scheduler::schedule(Callback callback, void* target, float intervalSeconds,
     entry->repeat = repeat;
     entry->delay = std::max(0.0f, delaySeconds);
     entry->delayed = entry->delay > 0;
-    if (paused) paused_[target] = true;
+    if (paused) pauseTarget(target);
+    entry->paused = targetPaused(target);
     timers_.push_back(entry);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
     for (auto it = timers_.begin(); it != timers_.end();) {
         if ((*it)->target == target && (*it)->key == key) {
-            (*it)->removed = true;
-            it = timers_.erase(it);
+            it = retire(timers_, it);
         } else {
             ++it;
         }
@@ -84,8 +98,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     unscheduleUpdate(target);
     for (auto it = timers_.begin(); it != timers_.end();) {
         if ((*it)->target == target) {
-            (*it)->removed = true;
-            it = timers_.erase(it);
+            it = retire(timers_, it);
         } else {
             ++it;
         }
@@ -94,15 +107,20 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& e : updates_) e->removed = true;
-    for (auto& e : timers_) e->removed = true;
-    updates_.clear();
-    timers_.clear();
+    for (auto* list : {&updates_, &timers_})
+        for (auto it = list->begin(); it != list->end();) it = retire(*list, it);
     paused_.clear();
 }
 
-void Scheduler::pauseTarget(void* target) { paused_[target] = true; }
-void Scheduler::resumeTarget(void* target) { paused_.erase(target); }
+void Scheduler::pauseTarget(void* target) {
+    paused_[target] = true;
+    setPaused(target, true);
+}
+
+void Scheduler::resumeTarget(void* target) {
+    paused_.erase(target);
+    setPaused(target, false);
+}
 bool Scheduler::isTargetPaused(void* target) const { return targetPaused(target); }
 
 void Scheduler::update(float dt) {
@@ -110,16 +128,20 @@ void Scheduler::update(float dt) {
     for (auto& e : updates_) e->fresh = false;
     for (auto& e : timers_) e->fresh = false;
 
-    // Snapshots keep entries alive; flags tell what was removed or added meanwhile.
-    std::vector<std::shared_ptr<Entry>> pass(updates_.begin(), updates_.end());
-    for (auto& e : pass) {
-        if (e->removed || e->fresh || targetPaused(e->target)) continue;
+    // The pass walks a snapshot; entries removed meanwhile are flagged and kept alive (retired_)
+    // until it ends, entries added meanwhile are fresh. The snapshot's storage is reused.
+    updating_ = true;
+    pass_.clear();
+    for (auto& e : updates_) pass_.push_back(e.get());
+    for (Entry* e : pass_) {
+        if (e->removed || e->fresh || e->paused) continue;
         e->callback(dt);
     }
 
-    pass.assign(timers_.begin(), timers_.end());
-    for (auto& e : pass) {
-        if (e->removed || e->fresh || targetPaused(e->target)) continue;
+    pass_.clear();
+    for (auto& e : timers_) pass_.push_back(e.get());
+    for (Entry* e : pass_) {
+        if (e->removed || e->fresh || e->paused) continue;
         e->elapsed += dt;
         if (e->delayed) {
             if (e->elapsed < e->delay) continue;
@@ -141,6 +163,8 @@ void Scheduler::update(float dt) {
             --e->repeat;
         }
     }
+    updating_ = false;
+    retired_.clear();
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Value.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstdio>
 #include <utility>
@@ -104,13 +106,27 @@ bool Value::asBool() const {
     }
 }
 
+namespace {
+// Whole part of a number from a file, saturating at the ends of int; NaN is 0.
+int saturatingInt(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return INT_MAX;
+    if (value <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(value);
+}
+} // namespace
+
 int Value::asInt() const {
     switch (type_) {
     case Type::BOOLEAN: return u_.boolean ? 1 : 0;
     case Type::INTEGER: return u_.integer;
-    case Type::FLOAT: return static_cast<int>(u_.floating);
-    case Type::DOUBLE: return static_cast<int>(u_.real);
-    case Type::STRING: return std::atoi(u_.text->c_str());
+    case Type::FLOAT: return saturatingInt(u_.floating);
+    case Type::DOUBLE: return saturatingInt(u_.real);
+    case Type::STRING: {
+        // atoi's digits, without its undefined overflow.
+        long long value = std::strtoll(u_.text->c_str(), nullptr, 10);
+        return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    }
     default: return 0;
     }
 }

@@ -12,15 +12,11 @@
 namespace engine {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new EventListenerTouchOneByOne();
-    listener->autorelease();
-    return listener;
+    return createWith<EventListenerTouchOneByOne>([](EventListenerTouchOneByOne&) { return true; });
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new EventListenerKeyboard();
-    listener->autorelease();
-    return listener;
+    return createWith<EventListenerKeyboard>([](EventListenerKeyboard&) { return true; });
 }
 
 EventDispatcher::~EventDispatcher() = default;

@@ -9,9 +9,7 @@
 namespace engine {
 
 HttpRequest* HttpRequest::create() {
-    auto* request = new HttpRequest();
-    request->autorelease();
-    return request;
+    return createWith<HttpRequest>([](HttpRequest&) { return true; });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "engine/FileUtils.h"
 #include "engine/Texture2D.h"
@@ -19,9 +20,17 @@ uint64_t nextSystemSeed() {
     return 0x5eed0000u + ++systems;
 }
 
+// The most particles one file may ask for (each costs memory up front).
+constexpr float kMaxParticles = 10000;
+
+// File numbers stay finite and within ±1e9 (NaN and infinities take the fallback), so colours,
+// sizes and counts derived from them convert to integers safely.
 float number(const ValueMap& map, const char* key, float fallback = 0) {
     const Value& value = valueForKey(map, key);
-    return value.isNull() ? fallback : value.asFloat();
+    if (value.isNull()) return fallback;
+    double v = value.asDouble();
+    if (!std::isfinite(v)) return fallback;
+    return static_cast<float>(std::clamp(v, -1e9, 1e9));
 }
 
 Color4F colour(const ValueMap& map, const std::string& prefix) {
@@ -60,17 +69,32 @@ bool ParticleSystem::initWithTotalParticles(unsigned count) {
     return true;
 }
 
+// Emitter definitions parsed once per full path: every burst of a level comes from a handful of
+// files. A file that cannot be read is not remembered, so it is tried again next time.
+const ValueMap* ParticleSystem::definitionFor(const std::string& fullPath) {
+    static std::unordered_map<std::string, ValueMap> definitions;
+    auto it = definitions.find(fullPath);
+    if (it == definitions.end()) {
+        ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
+        if (dictionary.empty()) return nullptr;
+        it = definitions.emplace(fullPath, std::move(dictionary)).first;
+    }
+    return &it->second;
+}
+
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    FileUtils* files = FileUtils::getInstance();
-    std::string fullPath = files->fullPathForFilename(plistFile);
+    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plistFile);
     if (fullPath.empty()) return false;
-    ValueMap dictionary = files->getValueMapFromFile(fullPath);
-    if (dictionary.empty()) return false;
-    return initWithDictionary(dictionary, directoryOf(fullPath));
+    const ValueMap* dictionary = definitionFor(fullPath);
+    return dictionary && initWithDictionary(*dictionary, directoryOf(fullPath));
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& map, const std::string& directory) {
-    auto total = static_cast<unsigned>(std::max(0.0f, number(map, "maxParticles")));
+    float asked = number(map, "maxParticles");
+    if (asked > kMaxParticles) {
+        std::fprintf(stderr, "particles: %.0f particles asked for, at most %.0f\n", double(asked), double(kMaxParticles));
+    }
+    auto total = static_cast<unsigned>(std::clamp(asked, 0.0f, kMaxParticles));
     if (!initWithTotalParticles(total)) return false;
 
     if (int type = valueForKey(map, "emitterType").asInt(); type != 0)

@@ -129,10 +129,19 @@ FileUtils* FileUtils::getInstance() {
 
 FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
 
-void FileUtils::setResourceRoot(const std::string& directory) { resourceRoot_ = withTrailingSlash(directory); }
+void FileUtils::setResourceRoot(const std::string& directory) {
+    resourceRoot_ = withTrailingSlash(directory);
+    purgeCachedLookups();
+}
+
+void FileUtils::purgeCachedLookups() {
+    std::lock_guard<std::mutex> lock(lookupMutex_);
+    foundResources_.clear();
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     searchPaths_.clear();
+    purgeCachedLookups();
     for (const auto& path : paths) addSearchPath(path);
 }
 
@@ -142,17 +151,32 @@ void FileUtils::addSearchPath(const std::string& path) {
         if (existing == normalized) return;
     }
     searchPaths_.push_back(std::move(normalized));
+    purgeCachedLookups();
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return {};
     if (isAbsolute(filename)) return isRegularFile(filename) ? filename : std::string();
+    {
+        std::lock_guard<std::mutex> lock(lookupMutex_);
+        if (auto it = foundResources_.find(filename); it != foundResources_.end()) return it->second;
+    }
+    std::string found;
     for (const auto& searchPath : searchPaths_) {
         std::string candidate = (isAbsolute(searchPath) ? searchPath : resourceRoot_ + searchPath) + filename;
-        if (isRegularFile(candidate)) return candidate;
+        if (isRegularFile(candidate)) {
+            found = std::move(candidate);
+            break;
+        }
     }
-    std::string candidate = resourceRoot_ + filename;
-    return isRegularFile(candidate) ? candidate : std::string();
+    if (found.empty()) {
+        std::string candidate = resourceRoot_ + filename;
+        if (!isRegularFile(candidate)) return {};
+        found = std::move(candidate);
+    }
+    std::lock_guard<std::mutex> lock(lookupMutex_);
+    foundResources_.emplace(filename, found);
+    return found;
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <tinyxml2.h>
 
@@ -24,13 +25,70 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-// The text of a leaf element (text and CDATA pieces joined); nullopt when it holds elements.
+// Strings holding bytes XML cannot carry (NUL and the other control characters but tab, line
+// feed and carriage return) are written base64 in a <string encoding="base64"> (or <key …>);
+// the reader decodes exactly those, so every string the writer is given reads back the same.
+const char* const kBase64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+bool needsBase64(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F;
+    });
+}
+
+std::string toBase64(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t chunk = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kBase64Digits[(chunk >> 18) & 63];
+        out += kBase64Digits[(chunk >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64Digits[(chunk >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kBase64Digits[chunk & 63] : '=';
+    }
+    return out;
+}
+
+// nullopt for text that is not base64 (white space is skipped).
+std::optional<std::string> fromBase64(const std::string& text) {
+    std::string out;
+    uint32_t chunk = 0;
+    int bits = 0;
+    bool padding = false;
+    for (char c : text) {
+        if (isXmlSpace(c)) continue;
+        if (c == '=') {
+            padding = true;
+            continue;
+        }
+        const char* digit = c ? std::strchr(kBase64Digits, c) : nullptr;
+        if (!digit || padding) return std::nullopt;
+        chunk = (chunk << 6) | static_cast<uint32_t>(digit - kBase64Digits);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((chunk >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+bool isBase64Element(const XMLElement& element) {
+    const char* encoding = element.Attribute("encoding");
+    return encoding && std::string(encoding) == "base64";
+}
+
+// The text of a leaf element (text and CDATA pieces joined, base64 decoded when the element
+// says so); nullopt when it holds elements or its base64 is broken.
 std::optional<std::string> leafText(const XMLElement& element) {
     std::string text;
     for (const XMLNode* child = element.FirstChild(); child; child = child->NextSibling()) {
         if (child->ToElement()) return std::nullopt;
         if (const auto* piece = child->ToText()) text += piece->Value();
     }
+    if (isBase64Element(element)) return fromBase64(text);
     return text;
 }
 
@@ -151,6 +209,10 @@ void writeValue(std::string& out, const Value& value, int depth) {
     case Value::Type::FLOAT: out += indent + "<real>" + shortestFloat(value.asFloat()) + "</real>\n"; return;
     case Value::Type::DOUBLE: out += indent + "<real>" + value.asString() + "</real>\n"; return;
     case Value::Type::STRING:
+        if (needsBase64(value.asString())) {
+            out += indent + "<string encoding=\"base64\">" + toBase64(value.asString()) + "</string>\n";
+            return;
+        }
         out += indent + "<string>";
         appendEscaped(out, value.asString());
         out += "</string>\n";
@@ -179,9 +241,13 @@ void writeValue(std::string& out, const Value& value, int depth) {
         std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
         out += indent + "<dict>\n";
         for (const std::string* key : keys) {
-            out += indent + "\t<key>";
-            appendEscaped(out, *key);
-            out += "</key>\n";
+            if (needsBase64(*key)) {
+                out += indent + "\t<key encoding=\"base64\">" + toBase64(*key) + "</key>\n";
+            } else {
+                out += indent + "\t<key>";
+                appendEscaped(out, *key);
+                out += "</key>\n";
+            }
             writeValue(out, map.at(*key), depth + 1);
         }
         out += indent + "</dict>\n";

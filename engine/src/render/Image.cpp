@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "CreateHelpers.h"
 
 namespace engine {
 
@@ -53,11 +52,11 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
 }
 
 Image* Image::createWithFile(const std::string& fullPath) {
-    return detail::createWith<Image>([&](Image& i) { return i.initWithFile(fullPath); });
+    return createWith<Image>([&](Image& i) { return i.initWithFile(fullPath); });
 }
 
 Image* Image::createWithRGBA(const uint8_t* pixels, int width, int height) {
-    return detail::createWith<Image>([&](Image& i) { return i.initWithRGBA(pixels, width, height); });
+    return createWith<Image>([&](Image& i) { return i.initWithRGBA(pixels, width, height); });
 }
 
 bool Image::initWithFile(const std::string& fullPath) { return decodeFile(fullPath, pixels_, width_, height_); }

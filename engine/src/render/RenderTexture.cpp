@@ -6,7 +6,6 @@
 #include "engine/Image.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Texture2D.h"
-#include "render/CreateHelpers.h"
 
 namespace engine {
 
@@ -15,7 +14,7 @@ SdlRenderer* drawingBackend() { return dynamic_cast<SdlRenderer*>(Director::getI
 } // namespace
 
 RenderTexture* RenderTexture::create(int widthPoints, int heightPoints) {
-    return detail::createWith<RenderTexture>(
+    return createWith<RenderTexture>(
         [&](RenderTexture& rt) { return rt.initWithSize(widthPoints, heightPoints); });
 }
 

@@ -22,6 +22,7 @@ void captureScreenImage(std::function<void(Image*)> callback) {
         backend->captureNextFrame([deliver](std::vector<uint8_t> rgba, int width, int height) {
             deliver(Image::createWithRGBA(rgba.data(), width, height));
         });
+        director->drawNextFrame();  // also in a run that otherwise draws nothing
         return;
     }
     Size frame = director->getFrameSize();

@@ -25,10 +25,7 @@ float contentScale() { return Director::getInstance()->getContentScaleFactor(); 
 Sprite* Sprite::create() { return createAndInit<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& file) {
-    auto* sprite = new Sprite();
-    if (sprite->initWithFile(file)) return static_cast<Sprite*>(sprite->autorelease());
-    delete sprite;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite& sprite) { return sprite.initWithFile(file); });
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rectInPoints) {
@@ -37,24 +34,15 @@ Sprite* Sprite::create(const std::string& file, const Rect& rectInPoints) {
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    auto* sprite = new Sprite();
-    if (sprite->initWithTexture(texture)) return static_cast<Sprite*>(sprite->autorelease());
-    delete sprite;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite& sprite) { return sprite.initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rectInPoints, bool rotated) {
-    auto* sprite = new Sprite();
-    if (sprite->initWithTexture(texture, rectInPoints, rotated)) return static_cast<Sprite*>(sprite->autorelease());
-    delete sprite;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite& sprite) { return sprite.initWithTexture(texture, rectInPoints, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    auto* sprite = new Sprite();
-    if (sprite->initWithSpriteFrame(frame)) return static_cast<Sprite*>(sprite->autorelease());
-    delete sprite;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite& sprite) { return sprite.initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {

@@ -3,7 +3,6 @@
 #include "engine/Director.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
-#include "CreateHelpers.h"
 
 namespace engine {
 
@@ -23,7 +22,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                             const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
-    return detail::createWith<SpriteFrame>([&](SpriteFrame& f) {
+    return createWith<SpriteFrame>([&](SpriteFrame& f) {
         return f.initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
     });
 }

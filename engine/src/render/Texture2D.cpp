@@ -2,22 +2,21 @@
 
 #include "engine/Director.h"
 #include "engine/Image.h"
-#include "CreateHelpers.h"
 
 namespace engine {
 
 Texture2D::~Texture2D() = default;
 
 Texture2D* Texture2D::createWithImage(const Image* image) {
-    return detail::createWith<Texture2D>([&](Texture2D& t) { return t.initWithImage(image); });
+    return createWith<Texture2D>([&](Texture2D& t) { return t.initWithImage(image); });
 }
 
 Texture2D* Texture2D::createWithPixels(std::vector<uint8_t> pixels, int width, int height) {
-    return detail::createWith<Texture2D>([&](Texture2D& t) { return t.initWithPixels(std::move(pixels), width, height); });
+    return createWith<Texture2D>([&](Texture2D& t) { return t.initWithPixels(std::move(pixels), width, height); });
 }
 
 Texture2D* Texture2D::createWithSize(int widthPixels, int heightPixels) {
-    return detail::createWith<Texture2D>([&](Texture2D& t) { return t.initWithSize(widthPixels, heightPixels); });
+    return createWith<Texture2D>([&](Texture2D& t) { return t.initWithSize(widthPixels, heightPixels); });
 }
 
 bool Texture2D::initWithImage(const Image* image) {

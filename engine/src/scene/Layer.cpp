@@ -16,17 +16,11 @@ bool Layer::init() {
 LayerColor* LayerColor::create() { return createAndInit<LayerColor>(); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    auto* layer = new LayerColor();
-    if (layer->initWithColor(color)) return static_cast<LayerColor*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return createWith<LayerColor>([&](LayerColor& layer) { return layer.initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* layer = new LayerColor();
-    if (layer->initWithColor(color, width, height)) return static_cast<LayerColor*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return createWith<LayerColor>([&](LayerColor& layer) { return layer.initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }

@@ -1,5 +1,6 @@
 #include "text/BMFont.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/FileUtils.h"
@@ -48,6 +49,14 @@ int intOf(const std::unordered_map<std::string, std::string>& pairs, const char*
     }
 }
 
+// Glyph geometry is kept to ±kMaxMetric pixels, so the layout's sums of offsets and advances
+// over a line can never overflow an int.
+constexpr int kMaxMetric = 1 << 16;
+
+int metricOf(const std::unordered_map<std::string, std::string>& pairs, const char* key, int low = -kMaxMetric) {
+    return std::clamp(intOf(pairs, key), low, kMaxMetric);
+}
+
 } // namespace
 
 bool parseBMFont(const std::string& fntText, BMFontData& font) {
@@ -60,10 +69,10 @@ bool parseBMFont(const std::string& fntText, BMFontData& font) {
             font.size = intOf(pairs, "size");
         } else if (tag == "common") {
             haveCommon = true;
-            font.lineHeight = intOf(pairs, "lineHeight");
-            font.base = intOf(pairs, "base");
-            font.scaleW = intOf(pairs, "scaleW");
-            font.scaleH = intOf(pairs, "scaleH");
+            font.lineHeight = metricOf(pairs, "lineHeight");
+            font.base = metricOf(pairs, "base");
+            font.scaleW = metricOf(pairs, "scaleW", 0);
+            font.scaleH = metricOf(pairs, "scaleH", 0);
         } else if (tag == "page") {
             int id = intOf(pairs, "id");
             if (id < 0 || id > 255) continue;
@@ -71,19 +80,19 @@ bool parseBMFont(const std::string& fntText, BMFontData& font) {
             font.pageFiles[size_t(id)] = pairs["file"];
         } else if (tag == "char") {
             BMGlyph glyph;
-            glyph.x = intOf(pairs, "x");
-            glyph.y = intOf(pairs, "y");
-            glyph.width = intOf(pairs, "width");
-            glyph.height = intOf(pairs, "height");
-            glyph.xoffset = intOf(pairs, "xoffset");
-            glyph.yoffset = intOf(pairs, "yoffset");
-            glyph.xadvance = intOf(pairs, "xadvance");
+            glyph.x = metricOf(pairs, "x", 0);
+            glyph.y = metricOf(pairs, "y", 0);
+            glyph.width = metricOf(pairs, "width", 0);
+            glyph.height = metricOf(pairs, "height", 0);
+            glyph.xoffset = metricOf(pairs, "xoffset");
+            glyph.yoffset = metricOf(pairs, "yoffset");
+            glyph.xadvance = metricOf(pairs, "xadvance");
             glyph.page = intOf(pairs, "page");
             font.glyphs[char32_t(intOf(pairs, "id"))] = glyph;
         } else if (tag == "kerning") {
             auto first = uint64_t(uint32_t(intOf(pairs, "first")));
             auto second = uint64_t(uint32_t(intOf(pairs, "second")));
-            font.kerning[first << 32 | second] = intOf(pairs, "amount");
+            font.kerning[first << 32 | second] = metricOf(pairs, "amount");
         }
     }
     return haveCommon && !font.glyphs.empty();

@@ -82,19 +82,12 @@ Label::~Label() = default;
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlignment,
                                float maxLineWidth) {
-    auto* label = new Label();
-    if (label->initWithBMFont(fntFile, text, hAlignment, maxLineWidth)) return static_cast<Label*>(label->autorelease());
-    delete label;
-    return nullptr;
+    return createWith<Label>([&](Label& label) { return label.initWithBMFont(fntFile, text, hAlignment, maxLineWidth); });
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
                             TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    auto* label = new Label();
-    if (label->initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment))
-        return static_cast<Label*>(label->autorelease());
-    delete label;
-    return nullptr;
+    return createWith<Label>([&](Label& label) { return label.initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment); });
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,

@@ -8,7 +8,6 @@
 #include "engine/Scale9Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Touch.h"
-#include "render/CreateHelpers.h"
 #include "text/Utf8.h"
 
 namespace engine {
@@ -34,7 +33,7 @@ EditBox::~EditBox() {
 }
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
-    return detail::createWith<EditBox>([&](EditBox& box) { return box.initWithSize(size, background); });
+    return createWith<EditBox>([&](EditBox& box) { return box.initWithSize(size, background); });
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& background) {

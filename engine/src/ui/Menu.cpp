@@ -15,10 +15,7 @@ Menu* Menu::create() { return createWithArray({}); }
 Menu* Menu::create(std::initializer_list<MenuItem*> items) { return createWithArray(std::vector<MenuItem*>(items)); }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-    auto* menu = new Menu();
-    if (menu->initWithArray(items)) return static_cast<Menu*>(menu->autorelease());
-    delete menu;
-    return nullptr;
+    return createWith<Menu>([&](Menu& menu) { return menu.initWithArray(items); });
 }
 
 bool Menu::init() { return initWithArray({}); }

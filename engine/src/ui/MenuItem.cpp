@@ -3,14 +3,13 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "render/CreateHelpers.h"
 
 namespace engine {
 
 // --- MenuItem ---------------------------------------------------------------------------------
 
 MenuItem* MenuItem::create(Callback callback) {
-    return detail::createWith<MenuItem>([&](MenuItem& item) { return item.initWithCallback(std::move(callback)); });
+    return createWith<MenuItem>([&](MenuItem& item) { return item.initWithCallback(std::move(callback)); });
 }
 
 bool MenuItem::init() {
@@ -41,7 +40,7 @@ bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const {
 // --- MenuItemSprite ---------------------------------------------------------------------------
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Callback callback) {
-    return detail::createWith<MenuItemSprite>(
+    return createWith<MenuItemSprite>(
         [&](MenuItemSprite& item) { return item.initWithNodes(normal, selected, disabled, std::move(callback)); });
 }
 
@@ -117,7 +116,7 @@ Node* imageNamed(const std::string& name) {
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, const std::string& disabled,
                                      Callback callback) {
-    return detail::createWith<MenuItemImage>(
+    return createWith<MenuItemImage>(
         [&](MenuItemImage& item) { return item.initWithNames(normal, selected, disabled, std::move(callback)); });
 }
 
@@ -129,7 +128,7 @@ bool MenuItemImage::initWithNames(const std::string& normal, const std::string& 
 // --- MenuItemLabel ----------------------------------------------------------------------------
 
 MenuItemLabel* MenuItemLabel::create(Node* label, Callback callback) {
-    return detail::createWith<MenuItemLabel>(
+    return createWith<MenuItemLabel>(
         [&](MenuItemLabel& item) { return item.initWithLabel(label, std::move(callback)); });
 }
 
@@ -197,7 +196,7 @@ MenuItemToggle* MenuItemToggle::createWithCallback(Callback callback, std::initi
 }
 
 MenuItemToggle* MenuItemToggle::createWithCallback(Callback callback, const std::vector<MenuItem*>& items) {
-    return detail::createWith<MenuItemToggle>(
+    return createWith<MenuItemToggle>(
         [&](MenuItemToggle& toggle) { return toggle.initWithItems(std::move(callback), items); });
 }
 

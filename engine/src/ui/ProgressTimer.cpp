@@ -6,12 +6,11 @@
 
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
-#include "render/CreateHelpers.h"
 
 namespace engine {
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    return detail::createWith<ProgressTimer>([&](ProgressTimer& timer) { return timer.initWithSprite(sprite); });
+    return createWith<ProgressTimer>([&](ProgressTimer& timer) { return timer.initWithSprite(sprite); });
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {

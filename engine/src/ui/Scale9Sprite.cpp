@@ -5,19 +5,18 @@
 #include "engine/Director.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
-#include "render/CreateHelpers.h"
 
 namespace engine {
 
 Scale9Sprite* Scale9Sprite::create() { return createAndInit<Scale9Sprite>(); }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rectInPoints, const Rect& capInsets) {
-    return detail::createWith<Scale9Sprite>(
+    return createWith<Scale9Sprite>(
         [&](Scale9Sprite& sprite) { return sprite.initWithFile(file, rectInPoints, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return detail::createWith<Scale9Sprite>(
+    return createWith<Scale9Sprite>(
         [&](Scale9Sprite& sprite) { return sprite.initWithSpriteFrame(frame, capInsets); });
 }
 

@@ -1,5 +1,6 @@
 // [Engine][Actions] timing, leftover time and easing.
 #include <cmath>
+#include <functional>
 
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
@@ -98,6 +99,77 @@ TEST_F(Actions, EasedMoveFollowsTheCurve) {
     EXPECT_NEAR(node->getPositionX(), 100 * std::sin(3.14159265f / 4), 0.05);
     stepFor(0.5f);
     EXPECT_FLOAT_EQ(node->getPositionX(), 100);
+}
+
+// Relative actions apply the change since their last step, so several on one node add up.
+TEST_F(Actions, RelativeActionsRunningTogetherAddUp) {
+    struct Case {
+        const char* what;
+        std::function<void(Node*)> run;
+        Vec2 position;
+        float rotation, scale;
+    };
+    const Case cases[] = {
+        {"a spawn of two moves ends at their sum",
+         [](Node* n) { n->runAction(Spawn::create({MoveBy::create(1, {100, 0}), MoveBy::create(1, {30, 50})})); },
+         {130, 50}, 0, 1},
+        {"two moves of different lengths run apart",
+         [](Node* n) {
+             n->runAction(MoveBy::create(0.5f, {100, 0}));
+             n->runAction(MoveBy::create(1, {40, -20}));
+         },
+         {140, -20}, 0, 1},
+        {"an eased move that overshoots and a plain one",
+         [](Node* n) {
+             n->runAction(EaseElasticOut::create(MoveBy::create(0.8f, {0, 200})));
+             n->runAction(MoveBy::create(1, {0, 10}));
+         },
+         {0, 210}, 0, 1},
+        {"two rotations", [](Node* n) { n->runAction(Spawn::create({RotateBy::create(1, 90), RotateBy::create(0.5f, -30)})); },
+         {0, 0}, 60, 1},
+        {"two scalings multiply",
+         [](Node* n) {
+             n->runAction(ScaleBy::create(1, 2));
+             n->runAction(ScaleBy::create(0.7f, 3));
+         },
+         {0, 0}, 0, 6},
+        {"a jump and a move", [](Node* n) { n->runAction(Spawn::create({JumpBy::create(1, {100, 0}, 50, 2), MoveBy::create(1, {0, 30})})); },
+         {100, 30}, 0, 1},
+        {"a jump to a place lands there whatever moves it meanwhile",
+         [](Node* n) { n->runAction(Spawn::create({JumpTo::create(1, {100, 0}, 50, 1), MoveBy::create(0.5f, {0, 30})})); },
+         {100, 0}, 0, 1},
+        {"a repeated move and a move",
+         [](Node* n) {
+             n->runAction(Repeat::create(MoveBy::create(0.25f, {10, 0}), 4));
+             n->runAction(MoveBy::create(1, {5, 5}));
+         },
+         {45, 5}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* node = addNode();
+        c.run(node);
+        step(1);
+        stepFor(1.5f);
+        EXPECT_NEAR(node->getPositionX(), c.position.x, 1e-3);
+        EXPECT_NEAR(node->getPositionY(), c.position.y, 1e-3);
+        EXPECT_NEAR(node->getRotation(), c.rotation, 1e-3);
+        EXPECT_NEAR(node->getScale(), c.scale, 1e-4);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+        node->removeFromParent();
+    }
+}
+
+TEST_F(Actions, RelativeMoveKeepsWhatElseMovedTheNodeMeanwhile) {
+    Node* node = addNode();
+    node->runAction(MoveBy::create(1, {100, 0}));
+    step(1);
+    stepFor(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 50, 1e-3) << "half-way";
+    node->setPosition(node->getPosition() + Vec2(0, 400));  // a drag, a physics step...
+    stepFor(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 100, 1e-3);
+    EXPECT_NEAR(node->getPositionY(), 400, 1e-3);
 }
 
 struct CurveCase {

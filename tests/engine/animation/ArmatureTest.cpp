@@ -175,6 +175,46 @@ TEST_F(Armatures, LoopingWrapsAndOtherMovementsHoldTheirEnd) {  // [Engine][Arma
     }
 }
 
+// The key search resumes where it last stood; going back in time (a loop wrapping, a restart),
+// standing still or jumping past every key must give what a search from the start gives.
+TEST_F(Armatures, PosesDoNotDependOnTheOrderTheyAreAskedIn) {  // [Engine][Armature]
+    auto data = ArmatureDataManager::getInstance()->getArmatureData("TinyPet");
+    ASSERT_NE(data, nullptr);
+    const float times[] = {0, 0.1f, 0.5f, 0.5f, 0.75f, 1.0f, 1.4f, 0.2f, 0.3f, 0, 0.6f, 0.25f, 0.9f, -0.1f, 0.45f};
+    for (const char* name : {"normal", "selected", "preselected"}) {
+        const MovementData* movement = data->movement(name);
+        ASSERT_NE(movement, nullptr) << name;
+        std::vector<MovementData::TrackCursors> cursors(data->bones.size(), MovementData::TrackCursors{});
+        for (float t : times) {
+            for (size_t bone = 0; bone < data->bones.size(); ++bone) {
+                SCOPED_TRACE(std::string(name) + " bone " + std::to_string(bone) + " at " + std::to_string(t));
+                BonePose resumed = movement->poseAt(bone, data->bones[bone].rest, t, cursors[bone]);
+                BonePose fresh = movement->poseAt(bone, data->bones[bone].rest, t);
+                for (size_t f = 0; f < BonePose::kFields; ++f) EXPECT_EQ(resumed.field(f), fresh.field(f)) << "field " << f;
+            }
+        }
+    }
+}
+
+// Restarted every frame (as chain markers replay "selected"), a movement stands at its start;
+// left to run unseen for a while, it stands where its time says once looked at.
+TEST_F(Armatures, RestartedOrUnseenMovementsStandWhereTheirTimeSays) {  // [Engine][Armature]
+    Armature* armature = pet("selected");
+    for (int i = 0; i < 10; ++i) {
+        step(1);
+        armature->getAnimation()->play("selected");
+    }
+    EXPECT_NEAR(pose(armature, "body").scaleX, 1, 1e-6);
+    step(15);
+    EXPECT_NEAR(pose(armature, "body").scaleX, 1.5f, 1e-3);
+    armature->getAnimation()->play("normal");
+    step(90);
+    EXPECT_NEAR(pose(armature, "body").y, 10, 1e-3) << "1.5 s into a 1 s loop";
+    armature->getAnimation()->stop();
+    step(10);
+    EXPECT_NEAR(pose(armature, "body").y, 10, 1e-3) << "stopped where it stood";
+}
+
 TEST_F(Armatures, BlendingIntoAMovementOverDurationTo) {  // [Engine][Armature]
     Armature* armature = pet("normal");
     step(30);

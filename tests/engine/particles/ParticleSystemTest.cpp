@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,32 @@ TEST_F(Particles, ListsAreFoundThroughTheSearchPathsAndBadOnesGiveNull) {  // [E
     EXPECT_EQ(found->getTexture()->getPath(), effectsFixture("spark.png"));
     EXPECT_EQ(missing, nullptr);
     EXPECT_EQ(notAList, nullptr);
+}
+
+// A burst reads its list once: later bursts of the same file take the parsed definition, even
+// after the file changed; a file that did not read as a list is tried again.
+TEST_F(Particles, ListsAreReadOnceAndAFailedOneIsTriedAgain) {  // [Engine][Particles]
+    char pattern[] = "/tmp/bq-particles-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string list = dir + "/burst.plist", late = dir + "/late.plist";
+    std::filesystem::copy_file(effectsFixture("burst.plist"), list);
+    ParticleSystemQuad* first = ParticleSystemQuad::create(list);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getTotalParticles(), 24u);
+
+    std::ofstream(list, std::ios::trunc) << "not a list";
+    std::ofstream(late) << "not a list yet";
+    ParticleSystemQuad* again = ParticleSystemQuad::create(list);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getTotalParticles(), 24u);
+    EXPECT_EQ(ParticleSystemQuad::create(late), nullptr);
+
+    std::filesystem::copy_file(effectsFixture("burst.plist"), late, std::filesystem::copy_options::overwrite_existing);
+    ParticleSystemQuad* fixed = ParticleSystemQuad::create(late);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->getTotalParticles(), 24u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Particles, BlendFunctionsAndAMissingTexture) {  // [Engine][Particles]

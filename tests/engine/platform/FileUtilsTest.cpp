@@ -66,6 +66,28 @@ TEST_F(EngineFileUtils, LooksUpSearchPathsInOrderThenTheRoot) {
     EXPECT_EQ(files->fullPathForFilename("both.png"), resources() + "both.png");
 }
 
+// Found resources are remembered without asking the disk again; a resource that was missing is
+// looked for again, and a purge or a new root forgets what was found.
+TEST_F(EngineFileUtils, RemembersFoundResourcesUntilPurgedOrTheRootChanges) {
+    writeTextFile(resources() + "hd/sheet.png", "hd");
+    files->setSearchPaths({"hd"});
+    ASSERT_EQ(files->fullPathForFilename("sheet.png"), resources() + "hd/sheet.png");
+    EXPECT_EQ(files->fullPathForFilename("late.png"), "");
+
+    std::filesystem::remove(resources() + "hd/sheet.png");
+    writeTextFile(resources() + "sheet.png", "root");
+    writeTextFile(resources() + "late.png", "late");
+    EXPECT_EQ(files->fullPathForFilename("sheet.png"), resources() + "hd/sheet.png");
+    EXPECT_EQ(files->fullPathForFilename("late.png"), resources() + "late.png");
+
+    files->purgeCachedLookups();
+    EXPECT_EQ(files->fullPathForFilename("sheet.png"), resources() + "sheet.png");
+
+    writeTextFile(scratch / "other/sheet.png", "other");
+    files->setResourceRoot(scratch / "other");
+    EXPECT_EQ(files->fullPathForFilename("sheet.png"), scratch / "other/sheet.png");
+}
+
 TEST_F(EngineFileUtils, ReadsWholeFilesByNameOrFullPath) {
     const std::string binary("\x00\x01\xff\x00tail", 8);
     writeTextFile(resources() + "data/blob.bin", binary);

@@ -62,15 +62,73 @@ TEST_F(EndOfLevel, WonWithTheLastMoveOpensTheWinPopupThreeAndAHalfSecondsAfterTh
     EXPECT_EQ(bonusPetsPicked(), 0);
 }
 
-TEST_F(EndOfLevel, TimeLeftOfExactlyATenthOfAnOddLevelStillTurnsIntoABonusPet) {
-    startLevel(level(0, 0, 85, 0));  // a tenth of 85 s is 8 s, and 8 × 10 / 85 rounds to 0
-    fillBoard(30);
+TEST_F(EndOfLevel, TheTimeBonusAlwaysRunsDownToZeroAndOpensTheWinPopup) {
+    struct Case {
+        const char* what;
+        int totalstep, timeLeft;
+    };
+    const Case cases[] = {
+        // A tenth of 85 s is 8 s, and 8 × 10 / 85 rounds to 0.
+        {"exactly a tenth of an 85 s level", 85, 8},
+        // A tenth of a 9 s level is 0 s: each bonus pet takes a second instead.
+        {"a 9 s level with all its time", 9, 9},
+        {"a 9 s level with 3 s left", 9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startLevel(level(0, 0, c.totalstep, 0));
+        fillBoard(30);
+        startTicking();
+        levels->setPlayTime(c.timeLeft);
+        layer->getHud()->onGameOver(0);  // the clock stops as it does once the level is won
+        for (int frame = 0; frame < 60 * 40 && !layer->getHud()->getIsShowGameWin(); ++frame) step();
+        EXPECT_TRUE(layer->getHud()->getIsShowGameWin());
+        EXPECT_EQ(levels->getCurrentData().timeLeft, 0);
+    }
+}
+
+TEST_F(EndOfLevel, ALastMoveChainOfEightToElevenThatReachesTheTargetWinsWithoutTheOutOfMovesPopup) {
+    // The head's energy lands 1 s after the release; the eighth pet pops 1.05 s after it.
+    for (int length = 8; length <= 11; ++length) {
+        SCOPED_TRACE(testing::Message() << "a chain of " << length);
+        const int chainScore = 5 * length * (length + 1);  // 10 + 20 + ... + 10 × length
+        startLevel(level(0, 1, 1, chainScore));
+        startTicking();
+        std::vector<Pet*> chain;
+        for (int i = 0; i < length; ++i)
+            chain.push_back(placePet(150 + 120.0f * static_cast<float>(i), i % 2 ? 900.0f : 760.0f, kPetColorDog));
+        touchDown(chain[0]->getPositionX(), chain[0]->getPositionY());
+        for (Pet* pet : chain) touchMove(pet->getPositionX(), pet->getPositionY());
+        ASSERT_EQ(layer->countSelectedPet(), length);
+        step();  // the markers are drawn: the energy flies
+        touchUp(chain.back()->getPositionX(), chain.back()->getPositionY());
+        ASSERT_EQ(levels->getCurrentData().movesLeft, 0);
+        bool outOfMovesShown = false;
+        for (int frame = 0; frame < 60 * 12 && !layer->getHud()->getIsShowGameWin(); ++frame) {
+            step();
+            outOfMovesShown = outOfMovesShown || layer->getHud()->getIsShowGameOver();
+        }
+        EXPECT_FALSE(outOfMovesShown);
+        EXPECT_TRUE(levels->IsGameWin());
+        EXPECT_EQ(levels->getCurrentData().score, chainScore);
+        EXPECT_TRUE(layer->getHud()->getIsShowGameWin());
+    }
+}
+
+TEST_F(EndOfLevel, AChainHeldAsTimeRunsOutThatReachesTheTargetWins) {
+    startLevel(level(0, 0, 2, 100));  // the four pets score 10 + 20 + 30 + 40
     startTicking();
-    levels->setPlayTime(8);
-    layer->getHud()->onGameOver(0);  // the clock stops as it does once the level is won
-    for (int frame = 0; frame < 60 * 20 && !layer->getHud()->getIsShowGameWin(); ++frame) step();
+    auto row = placeRow(4, 300, 800, kPetColorPig);
+    touchDown(row[0]->getPositionX(), 800);
+    for (Pet* pet : row) touchMove(pet->getPositionX(), 800);
+    bool outOfMovesShown = false;
+    for (int frame = 0; frame < 60 * 12 && !layer->getHud()->getIsShowGameWin(); ++frame) {
+        step();
+        outOfMovesShown = outOfMovesShown || layer->getHud()->getIsShowGameOver();
+    }
+    EXPECT_FALSE(outOfMovesShown);
+    EXPECT_TRUE(levels->IsGameWin());
     EXPECT_TRUE(layer->getHud()->getIsShowGameWin());
-    EXPECT_EQ(levels->getCurrentData().timeLeft, 0);
 }
 
 TEST_F(EndOfLevel, OutOfMovesWaitsForTheLastChainsEnergyToLand) {
@@ -95,7 +153,7 @@ TEST_F(EndOfLevel, AChainReleasedBeforeItsMarkersWereDrawnStillEndsTheLevel) {
     startLevel(level(0, 1, 1));
     startTicking();
     dragThrough(placeRow(3, 300, 800, kPetColorPig));  // down, moves and up within one frame
-    step(2);
+    stepFor(0.5f);  // its three pets pop 0.15 s apart
     EXPECT_TRUE(layer->getHud()->getIsShowGameOver());
 }
 

@@ -48,7 +48,7 @@ TEST_F(HudControls, PopupsSitOnTheHudInTheirOrderWithTheirTagsAndZ) {
     EXPECT_EQ(children[children.size() - 2], win);
 }
 
-TEST_F(HudControls, PausingTwicePausesOnceAndATouchOutsideClosesWithoutResuming) {
+TEST_F(HudControls, PausingTwicePausesOnceAndATouchOutsideChangesNothing) {
     playLevel(level(0, 0, 60));
     CountingEventHud spy(layer);
     hud()->setListener(&spy);
@@ -65,15 +65,18 @@ TEST_F(HudControls, PausingTwicePausesOnceAndATouchOutsideClosesWithoutResuming)
     stepFor(0.6f);
     const int timeLeft = levels->getCurrentData().timeLeft;
 
-    tapAt({20, 1000});  // on the dimmed screen beside the dialog
+    // On the dimmed screen beside the dialog: the dialog stays, so the pause is never invisible.
+    tapAt({20, 1000});
     stepFor(0.6f);
-    EXPECT_FALSE(pause->isShow());
+    EXPECT_TRUE(pause->isShow());
+    EXPECT_FALSE(pause->isClosing());
     stepFor(2);
     EXPECT_EQ(levels->getCurrentData().timeLeft, timeLeft) << "the clock stays still";
     EXPECT_TRUE(isPausedNode(layer));
     EXPECT_EQ(spy.resumes, 0);
 
-    tapNode(pauseButton());
+    // The pause button pressed again while paused pauses nothing twice.
+    hud()->onSelected(pauseButton());
     EXPECT_TRUE(pause->isShow());
     EXPECT_EQ(spy.pauses, 1);
     stepFor(0.6f);

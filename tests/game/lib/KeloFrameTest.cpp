@@ -166,22 +166,30 @@ TEST_F(KeloFrameTest, OutsideTapRemovesTheFrameWhenTheFingerLiftsAndInsideTapDoe
 }
 
 TEST_F(KeloFrameTest, CapturedScreenBehindTheFrameCoversTheVisibleArea) {
-    std::vector<uint8_t> pixels(size_t(96) * 128 * 4, 255);
-    engine::Texture2D* shot = engine::Texture2D::createWithPixels(std::move(pixels), 96, 128);
-    frame->setPosition(0, 0);
-    frame->setCenterDirectorAddBack(shot, true);
-    EXPECT_EQ(frame->getPosition(), engine::Vec2(768, 1024));
-    engine::Node* back = nullptr;
-    for (engine::Node* child : frame->getChildren())
-        if (child->getLocalZOrder() == -2) back = child;
-    ASSERT_NE(back, nullptr);
-    engine::Rect covered = engine::Rect(frame->convertToWorldSpace(back->getBoundingBox().origin), back->getBoundingBox().size);
-    EXPECT_LE(covered.getMinX(), 0);
-    EXPECT_LE(covered.getMinY(), 0);
-    EXPECT_GE(covered.getMaxX(), 1536);
-    EXPECT_GE(covered.getMaxY(), 2048);
-    tapAt({20, 20});
-    EXPECT_EQ(below->began, 0) << "modal";
+    for (float frameScale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(frameScale == 1 ? "a frame at its picture's size" : "a frame shown twice as large");
+        KeloFrame* dialog = KeloFrame::create();
+        ASSERT_NE(dialog, nullptr);
+        screen->addChild(dialog);
+        dialog->setScale(frameScale);
+        std::vector<uint8_t> pixels(size_t(96) * 128 * 4, 255);  // 192 x 256 points
+        dialog->setCenterDirectorAddBack(engine::Texture2D::createWithPixels(std::move(pixels), 96, 128), true);
+        EXPECT_EQ(dialog->getPosition(), engine::Vec2(768, 1024));
+        engine::Node* back = nullptr;
+        for (engine::Node* child : dialog->getChildren())
+            if (child->getLocalZOrder() == -2) back = child;
+        ASSERT_NE(back, nullptr);
+        engine::Rect box = back->getBoundingBox();
+        engine::Vec2 low = dialog->convertToWorldSpace(box.origin);
+        engine::Vec2 high = dialog->convertToWorldSpace({box.getMaxX(), box.getMaxY()});
+        EXPECT_NEAR(low.x, 0, 0.01);
+        EXPECT_NEAR(low.y, 0, 0.01);
+        EXPECT_NEAR(high.x, 1536, 0.01);
+        EXPECT_NEAR(high.y, 2048, 0.01);
+        tapAt({20, 20});
+        EXPECT_EQ(below->began, 0) << "modal";
+        dialog->removeFromParent();
+    }
 }
 
 } // namespace

@@ -126,7 +126,19 @@ TEST_F(BackKeyAndWiring, EveryWayOutOfALevelLandsOnTheLevelMap) {
         ASSERT_NE(mapLayer(), nullptr);
         stepFor(2.1f);
         EXPECT_EQ(postedCount("show_popup_item"), c.boosterPopup ? 1 : 0);
-        // And the map's back button reaches the title.
+        auto* map = dynamic_cast<SelectLevelScene*>(director->getRunningScene());
+        ASSERT_NE(map, nullptr);
+        BasePopup* boosters = map->getSelectItemPopup();
+        ASSERT_NE(boosters, nullptr);
+        EXPECT_EQ(boosters->isShow(), c.boosterPopup);
+        if (c.boosterPopup) {
+            // The back key closes the booster popup first...
+            pressBack();
+            stepFor(0.6f);
+            EXPECT_FALSE(boosters->isShow());
+            EXPECT_NE(mapLayer(), nullptr);
+        }
+        // ...and the map's back button reaches the title.
         tapNode(mapLayer()->getLevelMenu()->getChildByTag(kMapBack));
         step();
         EXPECT_NE(titleLayer(), nullptr);

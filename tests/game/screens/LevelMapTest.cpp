@@ -154,7 +154,13 @@ TEST_F(LevelMap, AfterAFirstWinTheMarkerWalksTheNewLevelUnlocksAndItsBoosterPopu
     EXPECT_FLOAT_EQ(unlocked->getContentNode()->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(unlocked->getNumberLabel()->getScale(), 1.0f);
 
-    // Back to the title and in again: no walk, no unlock, no popup.
+    auto* scene = dynamic_cast<SelectLevelScene*>(director->getRunningScene());
+    ASSERT_NE(scene->getSelectItemPopup(), nullptr);
+    EXPECT_TRUE(scene->getSelectItemPopup()->isShow());
+
+    // Close it, back to the title and in again: no walk, no unlock, no popup.
+    scene->getSelectItemPopup()->Hide();
+    stepFor(0.6f);
     tapNode(control(kMapBack));
     step();
     ASSERT_NE(titleLayer(), nullptr);

@@ -160,7 +160,7 @@ TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoos
     for (const Case& c : {Case{"level 10", 9, 10, true}, Case{"the last level", last, last, false}}) {
         SCOPED_TRACE(c.what);
         levels->advanceMarker = false;
-        playLevel(level(0, 1, 20, 100), c.index);
+        playLevel(level(0, 1, 20, 1000), c.index);  // 450 points fall short of the target
         engine::Scene* gameplay = director->getRunningScene();
         levels->countUpScore(450);
         setCoins(2000);
@@ -186,6 +186,17 @@ TEST_F(OutOfMoves, SkipLevelRecordsTheLevelWithoutStarsAndAsksForTheNextOnesBoos
         EXPECT_NEAR(mapLayer->getMarker()->getPositionX(), expected.x, 0.01f);
         EXPECT_NEAR(mapLayer->getMarker()->getPositionY(), expected.y, 0.01f);
     }
+}
+
+TEST_F(OutOfMoves, AWinArrivingWhileThePopupIsUpTakesTheWinPath) {
+    playLevel(level(0, 1, 20, 100));
+    runOutOfMoves();
+    ASSERT_TRUE(saveMe()->isShow());
+    levels->countUpScore(100);  // points still arriving reach the target
+    for (int frame = 0; frame < 60 * 12 && !hud()->getIsShowGameWin(); ++frame) step();
+    EXPECT_TRUE(hud()->getIsShowGameWin());
+    EXPECT_FALSE(saveMe()->isShow());
+    EXPECT_FALSE(hud()->getIsShowGameOver());
 }
 
 TEST_F(OutOfMoves, ShortOfCoinsTheShopOpensAboveThePopupAndTheButtonWorksAfterBuying) {

@@ -171,7 +171,8 @@ TEST_F(SignInPopup, RegistrationSignsInDownloadsAndCloses) {
     EXPECT_TRUE(GameManager::getInstance()->isSignedIn);
     EXPECT_EQ(swaps, 1);
     EXPECT_EQ(levels->getSaveData().playableid, 6) << "the player's own progress is kept";
-    EXPECT_NE(std::find(messages().begin(), messages().end(), "Welcome Kim9"), messages().end());
+    std::vector<std::string> shown = messages();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Welcome Kim9"), shown.end());
     // The secrets are in the protected store only.
     EXPECT_EQ(AccountCredentials::sessionId(), "S-77");
     EXPECT_EQ(AccountCredentials::password(), "Pass-Word");

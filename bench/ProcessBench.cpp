@@ -1,0 +1,146 @@
+// Whole-process figures of the desktop host, each run as a new process: a level played headless
+// with start-up included, start-up to the first frame (with and without a screenshot), peak memory
+// of a level, and the bot over every level. Plus the bot's simulation speed inside this process.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchGame.h"
+#include "bot/Autoplay.h"
+
+extern char** environ;
+
+namespace {
+
+struct HostRun {
+    double seconds = 0;
+    long peakKilobytes = 0;
+    std::string output;  // what it printed on stdout
+};
+
+std::string scratchDir() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/bq-bench-host-XXXXXX";
+        return std::string(mkdtemp(pattern));
+    }();
+    return dir;
+}
+
+// Runs the desktop host as a new process; false when it could not start or failed.
+bool runHost(const std::vector<std::string>& args, HostRun& run) {
+    std::vector<char*> argv;
+    std::string binary = BQ_HOST_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string outPath = scratchDir() + "/stdout.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKilobytes = usage.ru_maxrss;
+    std::ifstream in(outPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The frames the bot's summary line says it simulated; 0 without one.
+double framesSimulated(const std::string& output) {
+    size_t at = output.find("summary:");
+    if (at == std::string::npos) return 0;
+    size_t comma = output.rfind(',', output.find("frames simulated", at));
+    return comma == std::string::npos ? 0 : std::strtod(output.c_str() + comma + 1, nullptr);
+}
+
+void runTimed(benchmark::State& state, const std::vector<std::string>& args) {
+    HostRun run;
+    double frames = 0;
+    for (auto _ : state) {
+        if (!runHost(args, run)) {
+            state.SkipWithError("the host failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        frames += framesSimulated(run.output);
+    }
+    state.counters["peak_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
+    if (frames > 0) state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+
+// A whole level played by the bot in one process, start-up included: simulated frames a second.
+void BM_HeadlessLevelProcess(benchmark::State& state) {
+    runTimed(state, {"--headless", "--autoplay", std::to_string(state.range(0))});
+}
+BENCHMARK(BM_HeadlessLevelProcess)->Arg(1)->Arg(20)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Process start to the first frame: without a picture, and with one written.
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+    runTimed(state, {"--headless", "--frames", "1", "--data-dir", scratchDir()});
+}
+BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartUpToFirstFrame_Screenshot(benchmark::State& state) {
+    runTimed(state, {"--headless", "--frames", "1", "--screenshot", scratchDir() + "/first.png", "--data-dir", scratchDir()});
+}
+BENCHMARK(BM_StartUpToFirstFrame_Screenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Ten seconds of a level with a picture of the last frame.
+void BM_TenSecondsWithScreenshot(benchmark::State& state) {
+    runTimed(state, {"--headless", "--level", "1", "--frames", "600", "--screenshot", scratchDir() + "/last.png",
+                     "--data-dir", scratchDir()});
+}
+BENCHMARK(BM_TenSecondsWithScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Peak resident memory of a process that plays one level to its end (counter peak_MB).
+void BM_PeakMemoryOfALevel(benchmark::State& state) {
+    runTimed(state, {"--headless", "--autoplay", std::to_string(state.range(0))});
+}
+BENCHMARK(BM_PeakMemoryOfALevel)->Arg(1)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The bot over all 100 levels: one process (--jobs 1), and every core (the host's default).
+void BM_AutoplayAllLevels(benchmark::State& state) {
+    std::vector<std::string> args = {"--headless", "--autoplay", "1-100"};
+    if (state.range(0) > 0) args.insert(args.end(), {"--jobs", std::to_string(state.range(0))});
+    runTimed(state, args);
+    state.counters["cores"] = std::thread::hardware_concurrency();
+}
+BENCHMARK(BM_AutoplayAllLevels)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A whole level played by the bot inside this process, without drawing.
+void BM_HeadlessLevel(benchmark::State& state) {
+    bq::bench::startGameOnce();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        AutoplayResult result = runAutoplayLevel(static_cast<int>(state.range(0)), 0);
+        frames += result.frames;
+    }
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessLevel)->Arg(1)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
