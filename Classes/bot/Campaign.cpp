@@ -90,7 +90,13 @@ void CampaignBot::think() {
     ++frame_;
     if (finished_) return;
     Scene* scene = Director::getInstance()->getRunningScene();
-    const Screen now = lookAtScene(scene);
+    Screen now = lookAtScene(scene);
+    // The campaign starts at the title: whatever ran before it (the scene a previous run ended
+    // on, still shown until the title replaces it) is not looked at.
+    if (!seenTitle_) {
+        if (now == Screen::Title) seenTitle_ = true;
+        else now = Screen::None;
+    }
     if (now != screen_) {
         screen_ = now;
         arrivedAt_ = frame_;

@@ -81,6 +81,7 @@ private:
     uint64_t waitUntil_ = 0;
     uint64_t arrivedAt_ = 0;  // the frame the current screen was first seen
     Screen screen_ = Screen::None;
+    bool seenTitle_ = false;
     bool finished_ = false;
     std::string stuckReason_;
     std::vector<std::string> trail_;

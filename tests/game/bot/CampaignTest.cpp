@@ -42,7 +42,7 @@ TEST_F(Campaign, ReachesALevelFromTheTitleWithABoosterBoughtInThePopup) {
         CampaignOptions options;
         options.buyEvery = c.buyEvery;
         CampaignBot bot(options);
-        ASSERT_TRUE(runUntil(bot, [this] { return inLevel(); }, 60 * 30)) << "still on " << bot.getTrail().back();
+        ASSERT_TRUE(runUntil(bot, [&] { return inLevel() && !bot.getTrail().empty(); }, 60 * 30)) << "trail " << testing::PrintToString(bot.getTrail());
         step();
         EXPECT_EQ(bot.getTrail(), (std::vector<std::string>{"title", "map", "level 1"}));
         EXPECT_EQ(levels->getSaveData().currcoin, 1000 + c.coins - c.price);
