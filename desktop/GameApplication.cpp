@@ -11,6 +11,7 @@
 #include "LevelManager.h"
 #include "Lib/Utilities.h"
 #include "bot/Autoplay.h"
+#include "bot/CampaignRuns.h"
 #include "bot/FreshRun.h"
 #include "bot/Replay.h"
 #include "engine/Director.h"
@@ -32,6 +33,8 @@ struct GameRun {
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<ReplayPlayer> player;
     std::optional<Replay> replay;
+    // --campaign
+    std::unique_ptr<CampaignRuns> campaign;
     int exitCode = 0;
 };
 
@@ -124,6 +127,13 @@ HostApplication makeGameApplication() {
             }
             return;
         }
+        if (options.campaign > 0) {
+            state.campaign = std::make_unique<CampaignRuns>(options.campaign, options.runs, options.seed, [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            });
+            return;
+        }
         if (!options.replay.empty()) {
             std::string error;
             state.replay = Replay::load(options.replay, &error);
@@ -172,6 +182,7 @@ HostApplication makeGameApplication() {
         if (state.exitCode != 0) return false;
         if (LevelManager::getInstance()->hasSaveMessages()) reportSaveMessages(options);
         if (!options.autoplay.empty()) return autoplayFrame(options);
+        if (state.campaign) return state.campaign->frame();
         if (state.player) return state.player->feed();
         return true;
     };
@@ -179,11 +190,11 @@ HostApplication makeGameApplication() {
     // never over the player's progress, and write nothing (analytics included) into theirs.
     application.signsIn = true;
     application.usesThrowawayData = [](const HostOptions& options) {
-        return !options.autoplay.empty() || !options.replay.empty();
+        return !options.autoplay.empty() || !options.replay.empty() || options.campaign > 0;
     };
     application.isDriven = [] {
         const HostOptions& options = currentHostOptions();
-        return !options.autoplay.empty() || !options.replay.empty() || !options.record.empty();
+        return !options.autoplay.empty() || !options.replay.empty() || !options.record.empty() || options.campaign > 0;
     };
     application.finish = [] {
         GameRun& state = run();
@@ -201,6 +212,8 @@ HostApplication makeGameApplication() {
             strCurrentData current = LevelManager::getInstance()->getCurrentData();
             std::printf("final: score %d coins %d\n", current.score, LevelManager::getInstance()->getSaveData().currcoin);
         }
+        if (state.campaign && state.exitCode == 0) state.exitCode = state.campaign->exitCode();
+        state.campaign.reset();
         state.recorder.reset();
         state.player.reset();
         state.bot.reset();

@@ -50,6 +50,11 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     EXPECT_EQ(bot.autoplay, "1-5,9");
     EXPECT_EQ(bot.runs, 3);
     EXPECT_EQ(bot.record, "/tmp/run.rec");
+    HostOptions campaign;
+    ASSERT_TRUE(parse({"--campaign", "100", "--runs", "2", "--seed", "5"}, campaign, error)) << error;
+    EXPECT_EQ(campaign.campaign, 100);
+    EXPECT_EQ(campaign.runs, 2);
+    EXPECT_EQ(campaign.seed, 5);
     HostOptions replay;
     ASSERT_TRUE(parse({"--replay", "/tmp/run.rec"}, replay, error)) << error;
     EXPECT_EQ(replay.replay, "/tmp/run.rec");
@@ -79,6 +84,11 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {  // [Desktop][Host]
         {{"--runs", "0"}, "--runs"},
         {{"--replay", "a.rec", "--autoplay", "1"}, "cannot be combined"},
         {{"--replay", "a.rec", "--record", "b.rec"}, "cannot be combined"},
+        {{"--campaign", "0"}, "--campaign"},
+        {{"--campaign", "101"}, "--campaign"},
+        {{"--campaign", "3", "--autoplay", "1"}, "cannot be combined"},
+        {{"--campaign", "3", "--level", "2"}, "cannot be combined"},
+        {{"--campaign", "3", "--replay", "a.rec"}, "cannot be combined"},
     };
     for (const auto& c : cases) {
         HostOptions options;
