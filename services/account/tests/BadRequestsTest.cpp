@@ -89,6 +89,7 @@ TEST_F(ServiceTest, OversizedBodiesAndWrongRequestsAreRefused) {
     EXPECT_TRUE(stored.succeeded()) << stored.status << " " << stored.body.substr(0, 200);
 
     expectRefusal(client->post("account/no-such-action", {{"game_id", kGame}}), 404, "no action");
+    expectRefusal(client->post("account/%FF%FE", {{"game_id", kGame}}), 404, "no such action"); // UTF-8 all the same
     expectRefusal(client->raw("account/profile", "", "application/x-www-form-urlencoded", true), 404, "POST");
     expectRefusal(client->raw("account/profile", "{\"session\":1}", "application/json"), 415, "x-www-form-urlencoded");
     expectRefusal(client->raw("account/profile", ""), 400, "\"game_id\"");
