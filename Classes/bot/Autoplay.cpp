@@ -112,7 +112,7 @@ void AutoplayBot::takeSample() {
     sample.timeLeft = current.timeLeft;
     sample.score = current.score;
     for (int i = 0; i < 3; ++i) sample.colourCount[i] = current.colourCount[i];
-    result_.samples.push_back(sample);
+    samples_.push_back(sample);
 }
 
 void AutoplayBot::finish(bool won, bool timedOut) {
@@ -255,7 +255,8 @@ void AutoplayBot::think() {
     startMove(move);
 }
 
-AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& options, const std::function<bool()>& eachFrame) {
+AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& options, const std::function<bool()>& eachFrame,
+                                std::vector<AutoplaySample>* samples) {
     Director* director = Director::getInstance();
     startFreshRun(level, seed);
     AutoplayBot bot(options);
@@ -266,7 +267,20 @@ AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& opt
     }
     AutoplayResult result = bot.getResult();
     result.level = level;
+    if (samples) *samples = bot.getSamples();
     return result;
+}
+
+std::string formatAutoplaySamples(int level, long seed, const std::vector<AutoplaySample>& samples) {
+    std::string text;
+    char line[192];
+    for (const AutoplaySample& s : samples) {
+        std::snprintf(line, sizeof line, "sample level %d seed %ld frame %llu moves %d time %d score %d colours %d %d %d\n", level,
+                      seed, static_cast<unsigned long long>(s.frame), s.movesLeft, s.timeLeft, s.score, s.colourCount[0],
+                      s.colourCount[1], s.colourCount[2]);
+        text += line;
+    }
+    return text;
 }
 
 std::vector<int> parseLevelList(const std::string& text) {

@@ -35,7 +35,6 @@ struct AutoplayResult {
     int continues = 0;      // PLAY ON bought
     uint64_t frames = 0;
     bool timedOut = false;
-    std::vector<AutoplaySample> samples;  // only with AutoplayOptions::sample
 };
 
 // Who plays: the expert plans the longest chain at once; the casual player picks a chain at
@@ -56,7 +55,7 @@ struct AutoplayOptions {
     int hurriedThinkFramesMax = 0;
     int framesPerPet = 3;        // how long the finger takes from one pet of a chain to the next
     CasualStyle casual;
-    bool sample = false;         // keep the counters at every move in the result
+    bool sample = false;         // keep the counters at every move (getSamples)
 };
 
 // The options of a model, its choices seeded with `seed` (the run's seed).
@@ -72,6 +71,7 @@ public:
     void think();
     bool isFinished() const { return finished_; }
     const AutoplayResult& getResult() const { return result_; }
+    const std::vector<AutoplaySample>& getSamples() const { return samples_; }
 
     // The running play field and its HUD, if a level is on screen.
     static GameplayLayer* findPlayField();
@@ -97,6 +97,7 @@ private:
     AutoplayResult result_;
     ChainPlanner planner_;
     BotRandom random_;
+    std::vector<AutoplaySample> samples_;
     bool finished_ = false;
     uint64_t frame_ = 0;
     uint64_t waitUntil_ = 0;
@@ -116,9 +117,13 @@ private:
 
 // Plays `level` (1-based) once from a fresh run seeded with `seed` (startFreshRun) and steps the
 // director until the bot is done. `eachFrame` runs after every frame; returning false stops.
-// The default options are the expert's.
+// The default options are the expert's. With options.sample, `samples` receives the counters.
 AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& options = {},
-                                const std::function<bool()>& eachFrame = {});
+                                const std::function<bool()>& eachFrame = {}, std::vector<AutoplaySample>* samples = nullptr);
+
+// The samples of a run as text, a line each:
+// "sample level L seed S frame F moves M time T score X colours A B C".
+std::string formatAutoplaySamples(int level, long seed, const std::vector<AutoplaySample>& samples);
 
 // Parses "1-5,8,10-12" into level numbers; empty on a malformed list.
 std::vector<int> parseLevelList(const std::string& text);

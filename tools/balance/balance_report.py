@@ -114,8 +114,9 @@ class Canvas:
 
 
 def chart(path, rows, models):
-    """Two panels over the levels, chapters shaded: win rate of each model (lines, the casual
-    player's also as bars), then the mean stars of each model (dots)."""
+    """Two panels over the levels, chapters shaded: win rate of each model (lines; grey rules at
+    0, 25, 50, 75 and 100 %, orange ones at the casual player's 15, 30, 50 and 85 % marks), then
+    the mean stars of each model (dots; rules at 0 to 3 stars)."""
     step, left, top, win_h, gap, star_h = 10, 40, 20, 300, 40, 120
     width = left + len(rows) * step + 20
     height = top + win_h + gap + star_h + 30
@@ -124,15 +125,15 @@ def chart(path, rows, models):
         for chapter in range(0, len(rows), 20):
             if (chapter // 20) % 2:
                 cv.rect(left + chapter * step, panel_top, left + min(len(rows), chapter + 20) * step, panel_top + panel_h, (238, 238, 248))
-        ticks = (0, 0.15, 0.3, 0.5, 0.85, 1) if panel_h == win_h else (0, 1 / 3, 2 / 3, 1)
+        ticks = (0, 0.25, 0.5, 0.75, 1) if panel_h == win_h else (0, 1 / 3, 2 / 3, 1)
         for frac in ticks:
             y = panel_top + int(panel_h * (1 - frac))
             cv.rect(left - 6, y, width - 20, y + 1, (205, 205, 205))
     base = top + win_h
-    if "casual" in models:
-        for i, row in enumerate(rows):
-            h = int(win_h * row["casual"]["win"])
-            cv.rect(left + i * step + 2, base - h, left + i * step + step - 2, base, (250, 205, 160))
+    # The casual player's bands: at least 85 % in chapter 1, 30 to 50 % in chapter 5, 15 % floor.
+    for frac in (0.85, 0.5, 0.3, 0.15):
+        y = base - int(win_h * frac)
+        cv.rect(left, y, width - 20, y + 1, (250, 190, 140))
     for model in models:
         points = [(left + i * step + step // 2, base - int(win_h * row[model]["win"])) for i, row in enumerate(rows)]
         for (x0, y0), (x1, y1) in zip(points, points[1:]):
@@ -288,8 +289,10 @@ def main():
                 f"random (longer ones more often), seldom taps a bomb, thinks 0.7 to 2.2 s between "
                 f"moves and never buys PLAY ON. \"Left\" is the median of the moves or seconds left "
                 f"when the target was reached, over won runs.\n\n")
-        f.write("![win rate by level: expert blue, casual orange (bars and line); "
-                "below, mean stars](balance.png)\n\n")
+        f.write("![win rate by level: expert blue, casual orange; below, mean stars](balance.png)\n\n"
+                "The chart: win rate by level (top; grey rules every 25 %, orange rules at 15, 30, 50 "
+                "and 85 %), mean stars (bottom; rules at 0 to 3), the expert in blue, the casual "
+                "player in orange, chapters 2 and 4 shaded.\n\n")
         f.write("## Targets\n\n")
         for holds, text in targets:
             f.write(f"- {'holds' if holds else '**fails**'}: {text}\n")
