@@ -39,6 +39,7 @@ std::string hostUsage() {
            "  --size WxH          window size in pixels (default: fit the screen)\n"
            "  --autoplay LEVELS   a bot plays these levels (e.g. 1-10,15) and prints a line per run\n"
            "  --runs N            bot runs per level (default 1; run k uses seed + k)\n"
+           "  --jobs N            bot processes for a headless --autoplay (default: one per core)\n"
            "  --campaign N        a bot plays from the title through the map until N levels are won\n"
            "  --record FILE       record the touches of the run (with --level or --autoplay)\n"
            "  --replay FILE       play a recording back (its level and seed)\n"
@@ -135,6 +136,12 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.runs = int(number);
+        } else if (arg == "--jobs") {
+            if (!takeInteger(1, number) || number > 1024) {
+                if (error.empty()) error = "option --jobs is out of range";
+                return false;
+            }
+            options.jobs = int(number);
         } else if (arg == "--record") {
             if (!takeValue(options.record)) return false;
         } else if (arg == "--replay") {
