@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AccountProgressCloud.h"
+#include "AccountTitle.h"
 #include "AssetPack.h"
 #include "GameManager.h"
 #include "GameScenes.h"
@@ -13,6 +14,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/MenuScene.h"
 #include "sdk/VemloxSdk.h"
 
 namespace {
@@ -65,7 +67,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     levels->loadDataUser();
     levels->loadSoundSwitches();
 
-    // 10. The main menu.
+    // 10. The main menu, with the account's session and sign-in popup.
+    MenuScene::setAccount(AccountTitle::shared());
     registerGameScenes();
     GameManager::getInstance()->runSceneWithID(kSceneMenu);
     return true;
