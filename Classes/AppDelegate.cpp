@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AccountProgressCloud.h"
+#include "AccountTitle.h"
 #include "GameManager.h"
 #include "GameScenes.h"
 #include "LevelManager.h"
@@ -12,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/MenuScene.h"
 #include "sdk/VemloxSdk.h"
 
 namespace {
@@ -76,7 +78,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     levels->loadDataUser();
     levels->loadSoundSwitches();
 
-    // 10. The main menu.
+    // 10. The main menu, with the account's session and sign-in popup.
+    MenuScene::setAccount(AccountTitle::shared());
     registerGameScenes();
     GameManager::getInstance()->runSceneWithID(kSceneMenu);
     return true;

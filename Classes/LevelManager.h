@@ -154,9 +154,11 @@ public:
     // Clears the fresh flag for good once the progress differs from a fresh game's; the upload
     // does this before building the document it sends.
     void updateFreshFlag();
-    // Merges a downloaded save document: an empty text resets to a fresh game and writes the save; a
-    // document that does not parse changes nothing; otherwise the downloaded record replaces
-    // the local one when it belongs to another account or has reached further.
+    // Merges a downloaded save document. An empty text (the account has no progress yet) keeps
+    // the device's progress and uploads it, unless this device was signed out of another account:
+    // then a fresh game is written (and uploaded). A document that does not parse changes nothing;
+    // otherwise the downloaded record replaces the local one when it belongs to another account or
+    // has reached further.
     void LoadDataFromString(const std::string& text);
     // Reads a save document over `record` (which starts as the caller's copy); false when the
     // text does not parse or its coins are negative. Indices outside the tables are ignored,

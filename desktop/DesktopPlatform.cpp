@@ -242,12 +242,18 @@ void DesktopPlatform::placeInterstitial(float dt) {
     if (!interstitial_) return;
     interstitialLeft_ -= dt;
     if (interstitialLeft_ <= 0) {
-        interstitial_->removeFromParentAndCleanup(true);
-        interstitial_ = nullptr;
-        say("full-screen advert closed");
+        closeInterstitial();
         return;
     }
     keepOnRunningScene(interstitial_, kAdvertZ + 1);
+}
+
+void DesktopPlatform::closeInterstitial() {
+    if (!interstitial_) return;
+    interstitial_->removeFromParentAndCleanup(true);
+    interstitial_ = nullptr;
+    interstitialLeft_ = 0;
+    say("full-screen advert closed");
 }
 
 void DesktopPlatform::registerMethods() {

@@ -56,6 +56,9 @@ public:
     // The advert nodes while they are showing (null otherwise), for tests and screenshots.
     engine::Node* getBanner() const;
     engine::Node* getInterstitial() const;
+    // Closes a full-screen advert still showing at once. A bot's run ends with it, so the next
+    // run starts with nothing of the last one over its board, in one process or in several.
+    void closeInterstitial();
 
 private:
     struct Pending {

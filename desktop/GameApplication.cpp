@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "AutoplayJobs.h"
 #include "AppDelegate.h"
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "Lib/Utilities.h"
 #include "bot/Autoplay.h"
+#include "bot/CampaignRuns.h"
 #include "bot/FreshRun.h"
 #include "bot/Replay.h"
 #include "engine/Director.h"
@@ -32,7 +36,11 @@ struct GameRun {
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<ReplayPlayer> player;
     std::optional<Replay> replay;
+    // --campaign
+    std::unique_ptr<CampaignRuns> campaign;
     int exitCode = 0;
+    // Runs played by worker processes: the score and coins the last one ended with.
+    std::optional<std::pair<int, int>> finalFromWorkers;
 };
 
 GameRun& run() {
@@ -90,12 +98,32 @@ bool autoplayFrame(const HostOptions& options) {
     if (!state.bot && !startNextAutoplayRun(options)) return false;
     state.bot->think();
     if (!state.bot->isFinished()) return true;
+    endAutoplayRun();
     AutoplayResult result = state.bot->getResult();
     long seed = options.seed + static_cast<long>((state.nextRun - 1) % static_cast<size_t>(options.runs));
     printResult(result, seed);
     state.results.push_back(result);
     state.bot.reset();
     return true;
+}
+
+// Plays every run of the session in worker processes and prints their lines in run order.
+// False when that could not be done (nothing is printed twice: runs already reported stand).
+bool autoplayInWorkers(const HostOptions& options, int jobs) {
+    GameRun& state = run();
+    std::vector<AutoplayRun> runs;
+    for (int level : state.levels)
+        for (int k = 0; k < options.runs; ++k) runs.push_back({level, options.seed + k, expectedAutoplayFrames(level)});
+    std::string error;
+    bool done = runAutoplayJobs(runs, jobs, options.dataDir, [&](size_t index, const AutoplayRunOutcome& outcome) {
+        std::fputs(outcome.printed.c_str(), stdout);
+        printResult(outcome.result, runs[index].seed);
+        state.results.push_back(outcome.result);
+        state.finalFromWorkers = std::make_pair(outcome.finalScore, outcome.finalCoins);
+    }, error);
+    state.nextRun = state.results.size();
+    if (!done) std::fprintf(stderr, "bramblequox: the bot's workers failed (%s)\n", error.c_str());
+    return done;
 }
 
 } // namespace
@@ -121,7 +149,21 @@ HostApplication makeGameApplication() {
             if (state.levels.empty()) {
                 std::fprintf(stderr, "bramblequox: --autoplay wants levels such as 1-10,15, not '%s'\n", options.autoplay.c_str());
                 state.exitCode = 2;
+                return;
             }
+            // Headless runs without a picture, a recording or a frame limit spread over processes.
+            const size_t total = state.levels.size() * static_cast<size_t>(options.runs);
+            const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            if (options.headless && options.screenshot.empty() && options.record.empty() && options.frames < 0 && jobs > 1 &&
+                total > 1 && !autoplayInWorkers(options, jobs))
+                state.exitCode = 1;
+            return;
+        }
+        if (options.campaign > 0) {
+            state.campaign = std::make_unique<CampaignRuns>(options.campaign, options.runs, options.seed, [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            });
             return;
         }
         if (!options.replay.empty()) {
@@ -172,6 +214,7 @@ HostApplication makeGameApplication() {
         if (state.exitCode != 0) return false;
         if (LevelManager::getInstance()->hasSaveMessages()) reportSaveMessages(options);
         if (!options.autoplay.empty()) return autoplayFrame(options);
+        if (state.campaign) return state.campaign->frame();
         if (state.player) return state.player->feed();
         return true;
     };
@@ -179,11 +222,11 @@ HostApplication makeGameApplication() {
     // never over the player's progress, and write nothing (analytics included) into theirs.
     application.signsIn = true;
     application.usesThrowawayData = [](const HostOptions& options) {
-        return !options.autoplay.empty() || !options.replay.empty();
+        return !options.autoplay.empty() || !options.replay.empty() || options.campaign > 0;
     };
     application.isDriven = [] {
         const HostOptions& options = currentHostOptions();
-        return !options.autoplay.empty() || !options.replay.empty() || !options.record.empty();
+        return !options.autoplay.empty() || !options.replay.empty() || !options.record.empty() || options.campaign > 0;
     };
     application.finish = [] {
         GameRun& state = run();
@@ -197,10 +240,14 @@ HostApplication makeGameApplication() {
                 std::printf("bramblequox: recording written to %s\n", options.record.c_str());
             }
         }
-        if (state.player || (!options.autoplay.empty() && state.exitCode == 0)) {
-            strCurrentData current = LevelManager::getInstance()->getCurrentData();
+        if (state.finalFromWorkers && state.exitCode == 0) {
+            std::printf("final: score %d coins %d\n", state.finalFromWorkers->first, state.finalFromWorkers->second);
+        } else if (state.player || (!options.autoplay.empty() && state.exitCode == 0)) {
+            const strCurrentData& current = LevelManager::getInstance()->getCurrentData();
             std::printf("final: score %d coins %d\n", current.score, LevelManager::getInstance()->getSaveData().currcoin);
         }
+        if (state.campaign && state.exitCode == 0) state.exitCode = state.campaign->exitCode();
+        state.campaign.reset();
         state.recorder.reset();
         state.player.reset();
         state.bot.reset();

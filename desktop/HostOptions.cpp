@@ -39,6 +39,8 @@ std::string hostUsage() {
            "  --size WxH          window size in pixels (default: fit the screen)\n"
            "  --autoplay LEVELS   a bot plays these levels (e.g. 1-10,15) and prints a line per run\n"
            "  --runs N            bot runs per level (default 1; run k uses seed + k)\n"
+           "  --jobs N            bot processes for a headless --autoplay (default: one per core)\n"
+           "  --campaign N        a bot plays from the title through the map until N levels are won\n"
            "  --record FILE       record the touches of the run (with --level or --autoplay)\n"
            "  --replay FILE       play a recording back (its level and seed)\n"
            "  --account-url URL   use the account service at URL (https://.../api/1/) instead of\n"
@@ -122,12 +124,24 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             options.storeMode = mode;
         } else if (arg == "--autoplay") {
             if (!takeValue(options.autoplay)) return false;
+        } else if (arg == "--campaign") {
+            if (!takeInteger(1, number) || number > 100) {
+                if (error.empty()) error = "option --campaign wants 1 to 100 levels";
+                return false;
+            }
+            options.campaign = int(number);
         } else if (arg == "--runs") {
             if (!takeInteger(1, number) || number > 100000) {
                 if (error.empty()) error = "option --runs is out of range";
                 return false;
             }
             options.runs = int(number);
+        } else if (arg == "--jobs") {
+            if (!takeInteger(1, number) || number > 1024) {
+                if (error.empty()) error = "option --jobs is out of range";
+                return false;
+            }
+            options.jobs = int(number);
         } else if (arg == "--record") {
             if (!takeValue(options.record)) return false;
         } else if (arg == "--replay") {
@@ -166,6 +180,11 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     }
     if (!options.replay.empty() && (!options.autoplay.empty() || !options.record.empty())) {
         error = "--replay cannot be combined with --autoplay or --record";
+        return false;
+    }
+    if (options.campaign > 0 &&
+        (!options.autoplay.empty() || !options.replay.empty() || !options.record.empty() || options.level > 0)) {
+        error = "--campaign starts at the title: it cannot be combined with --autoplay, --replay, --record or --level";
         return false;
     }
     if (options.offline && !options.accountUrl.empty()) {

@@ -5,13 +5,7 @@
 using namespace engine;
 
 Scale9SpriteEx* Scale9SpriteEx::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    auto* sprite = new Scale9SpriteEx();
-    if (sprite->initWithFile(file, rect, capInsets)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createWith<Scale9SpriteEx>([&](Scale9SpriteEx& sprite) { return sprite.initWithFile(file, rect, capInsets); });
 }
 
 bool Scale9SpriteEx::initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets) {

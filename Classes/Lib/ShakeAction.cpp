@@ -6,12 +6,12 @@
 using namespace engine;
 
 ShakeAction* ShakeAction::actionWithDuration(float seconds, float strengthX, float strengthY) {
-    auto* shake = new ShakeAction();
-    shake->initWithDuration(seconds);
-    shake->strengthX = strengthX;
-    shake->strengthY = strengthY;
-    shake->autorelease();
-    return shake;
+    return createWith<ShakeAction>([&](ShakeAction& shake) {
+        shake.initWithDuration(seconds);
+        shake.strengthX = strengthX;
+        shake.strengthY = strengthY;
+        return true;
+    });
 }
 
 ShakeAction* ShakeAction::actionWithDuration(float seconds, float strength) {

@@ -16,19 +16,12 @@ constexpr float kPlaceholderFontSize = 10;
 
 } // namespace
 
-template <class... Args>
-TextBoxEx* TextBoxEx::createWith(Args... args) {
-    auto* box = new TextBoxEx();
-    if (box->initWith(args...)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+TextBoxEx* TextBoxEx::create(const Size& size) {
+    return engine::createWith<TextBoxEx>([&](TextBoxEx& box) { return box.initWith(size); });
 }
-
-TextBoxEx* TextBoxEx::create(const Size& size) { return createWith(size); }
-TextBoxEx* TextBoxEx::create(const Size& size, float fontSize) { return createWith(size, fontSize); }
+TextBoxEx* TextBoxEx::create(const Size& size, float fontSize) {
+    return engine::createWith<TextBoxEx>([&](TextBoxEx& box) { return box.initWith(size, fontSize); });
+}
 
 bool TextBoxEx::initWith(const Size& size) {
     Scale9Sprite* background = nullptr;
@@ -42,7 +35,7 @@ bool TextBoxEx::initWith(const Size& size) {
     }
     setPlaceholderFont(kFont, kPlaceholderFontSize);
     setFontName(kFont);
-    setPlaceholderFontColor(Color3B(200, 200, 200));
+    setPlaceholderFontColor(Color3B{200, 200, 200});
     EditBox::setDelegate(this);
     runCheckVisible();
     return true;

@@ -51,8 +51,6 @@ public:
     void visit(engine::Renderer& renderer, const engine::AffineTransform& parentTransform) override;
 
 private:
-    template <class... Args>
-    static TextBoxEx* createWith(Args... args);
     void centreBackground();
 
     engine::EditBoxDelegate* userDelegate = nullptr;

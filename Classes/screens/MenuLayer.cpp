@@ -1,9 +1,9 @@
 #include "screens/MenuLayer.h"
 
+#include "AccountCredentials.h"
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "engine/Actions.h"
-#include "engine/CredentialStore.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
@@ -126,7 +126,7 @@ void MenuLayer::restoreSession() {
     if (!game->isSignedIn) {
         // Without the account client nobody could use the session: it stays stored, unused.
         if (!account) return;
-        std::string session = CredentialStore::getInstance()->getString("sesssionid");
+        std::string session = AccountCredentials::sessionId();
         if (session.empty()) return;
         account->setSession(session);
         game->isSignedIn = true;
@@ -198,5 +198,5 @@ void MenuLayer::signOut() {
     Settings* settings = Settings::getInstance();
     settings->setStringForKey("latestid", settings->getStringForKey("username"));
     settings->setBoolForKey("signinbefore", true);
-    CredentialStore::getInstance()->set("sesssionid", "");
+    AccountCredentials::setSessionId("");
 }

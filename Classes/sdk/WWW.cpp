@@ -8,9 +8,7 @@ namespace VemloxSDK {
 
 WWW* WWW::CREATE(const std::string& url, const WWWForm& form, Callback callback) {
     if (!callback) return nullptr;
-    auto* www = new WWW();
-    www->init();
-    www->autorelease();
+    WWW* www = engine::createAndInit<WWW>();
     www->request(url, form, std::move(callback));
     return www;
 }

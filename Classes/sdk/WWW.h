@@ -38,6 +38,7 @@ public:
 
 private:
     WWW() = default;
+    template <class T, class Init> friend T* engine::createWith(Init&&);
     void request(const std::string& url, const WWWForm& form, Callback callback);
     void complete(engine::HttpResponse* response, const Callback& callback);
 

@@ -46,10 +46,16 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     EXPECT_FALSE(options.help);
 
     HostOptions bot;
-    ASSERT_TRUE(parse({"--autoplay", "1-5,9", "--runs=3", "--record", "/tmp/run.rec"}, bot, error)) << error;
+    ASSERT_TRUE(parse({"--autoplay", "1-5,9", "--runs=3", "--jobs", "4", "--record", "/tmp/run.rec"}, bot, error)) << error;
     EXPECT_EQ(bot.autoplay, "1-5,9");
     EXPECT_EQ(bot.runs, 3);
+    EXPECT_EQ(bot.jobs, 4);
     EXPECT_EQ(bot.record, "/tmp/run.rec");
+    HostOptions campaign;
+    ASSERT_TRUE(parse({"--campaign", "100", "--runs", "2", "--seed", "5"}, campaign, error)) << error;
+    EXPECT_EQ(campaign.campaign, 100);
+    EXPECT_EQ(campaign.runs, 2);
+    EXPECT_EQ(campaign.seed, 5);
     HostOptions replay;
     ASSERT_TRUE(parse({"--replay", "/tmp/run.rec"}, replay, error)) << error;
     EXPECT_EQ(replay.replay, "/tmp/run.rec");
@@ -60,6 +66,7 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     EXPECT_EQ(defaults.frames, -1);
     EXPECT_EQ(defaults.seed, 0);
     EXPECT_EQ(defaults.level, 0);
+    EXPECT_EQ(defaults.jobs, 0) << "one bot process per core";
 }
 
 TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {  // [Desktop][Host]
@@ -77,8 +84,14 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {  // [Desktop][Host]
         {{"--size", "100"}, "WIDTHxHEIGHT"},
         {{"--headless", "extra"}, "extra"},
         {{"--runs", "0"}, "--runs"},
+        {{"--jobs", "0"}, "--jobs"},
         {{"--replay", "a.rec", "--autoplay", "1"}, "cannot be combined"},
         {{"--replay", "a.rec", "--record", "b.rec"}, "cannot be combined"},
+        {{"--campaign", "0"}, "--campaign"},
+        {{"--campaign", "101"}, "--campaign"},
+        {{"--campaign", "3", "--autoplay", "1"}, "cannot be combined"},
+        {{"--campaign", "3", "--level", "2"}, "cannot be combined"},
+        {{"--campaign", "3", "--replay", "a.rec"}, "cannot be combined"},
     };
     for (const auto& c : cases) {
         HostOptions options;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "AutoplayJobs.h"
 #include "DesktopPlatform.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -194,6 +195,16 @@ TEST_F(DesktopPlatformTest, FullScreenAdvertSwallowsTouchesAndClosesItself) {
     EXPECT_EQ(platform->getInterstitial(), nullptr);
     tap(700, 900);
     EXPECT_EQ(touches, 1);
+
+    // A bot's run that ends under an advert closes it at once: the next run starts uncovered.
+    NativeUtils::showFullScreenAd();
+    step();
+    ASSERT_NE(platform->getInterstitial(), nullptr);
+    bq::desktop::endAutoplayRun();
+    EXPECT_EQ(platform->getInterstitial(), nullptr);
+    EXPECT_EQ(scene->getChildByName("desktop_ad_interstitial"), nullptr);
+    tap(700, 900);
+    EXPECT_EQ(touches, 2);
 }
 
 TEST_F(DesktopPlatformTest, SharingIsAnsweredNotShared) {

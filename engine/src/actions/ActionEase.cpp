@@ -5,13 +5,7 @@
 namespace engine {
 
 ActionEase* ActionEase::create(ActionInterval* inner, Curve curve) {
-    auto* ease = new ActionEase();
-    if (!ease->init(inner, std::move(curve))) {
-        delete ease;
-        return nullptr;
-    }
-    ease->autorelease();
-    return ease;
+    return createWith<ActionEase>([&](ActionEase& ease) { return ease.init(inner, std::move(curve)); });
 }
 
 bool ActionEase::init(ActionInterval* inner, Curve curve) {

@@ -7,24 +7,14 @@
 
 namespace engine {
 
-namespace {
-template <class T, class... Args>
-T* make(Args&&... args) {
-    T* action = new T(std::forward<Args>(args)...);
-    action->autorelease();
-    return action;
-}
-
-// Targets that can be flipped (sprites) implement this.
-} // namespace
-
 // --- MoveTo / MoveBy ------------------------------------------------------------------------
 
 MoveTo* MoveTo::create(float seconds, const Vec2& position) {
-    auto* a = make<MoveTo>();
-    a->initWithDuration(seconds);
-    a->end_ = position;
-    return a;
+    return createWith<MoveTo>([&](MoveTo& a) {
+        a.initWithDuration(seconds);
+        a.end_ = position;
+        return true;
+    });
 }
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -37,11 +27,12 @@ void MoveTo::update(float t) {
 MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, end_); }
 
 MoveBy* MoveBy::create(float seconds, const Vec2& delta) {
-    auto* a = make<MoveBy>();
-    a->initWithDuration(seconds);
-    a->delta_ = delta;
-    a->relative_ = true;
-    return a;
+    return createWith<MoveBy>([&](MoveBy& a) {
+        a.initWithDuration(seconds);
+        a.delta_ = delta;
+        a.relative_ = true;
+        return true;
+    });
 }
 void MoveBy::startWithTarget(Node* target) {
     MoveTo::startWithTarget(target);
@@ -59,11 +50,12 @@ MoveBy* MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
 
 ScaleTo* ScaleTo::create(float seconds, float scale) { return create(seconds, scale, scale); }
 ScaleTo* ScaleTo::create(float seconds, float scaleX, float scaleY) {
-    auto* a = make<ScaleTo>();
-    a->initWithDuration(seconds);
-    a->endX_ = scaleX;
-    a->endY_ = scaleY;
-    return a;
+    return createWith<ScaleTo>([&](ScaleTo& a) {
+        a.initWithDuration(seconds);
+        a.endX_ = scaleX;
+        a.endY_ = scaleY;
+        return true;
+    });
 }
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -84,12 +76,13 @@ ScaleTo* ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_
 
 ScaleBy* ScaleBy::create(float seconds, float scale) { return create(seconds, scale, scale); }
 ScaleBy* ScaleBy::create(float seconds, float scaleX, float scaleY) {
-    auto* a = make<ScaleBy>();
-    a->initWithDuration(seconds);
-    a->endX_ = scaleX;
-    a->endY_ = scaleY;
-    a->relative_ = true;
-    return a;
+    return createWith<ScaleBy>([&](ScaleBy& a) {
+        a.initWithDuration(seconds);
+        a.endX_ = scaleX;
+        a.endY_ = scaleY;
+        a.relative_ = true;
+        return true;
+    });
 }
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
@@ -110,10 +103,11 @@ ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration_, endX_, endY_
 // --- rotation -------------------------------------------------------------------------------
 
 RotateTo* RotateTo::create(float seconds, float degrees) {
-    auto* a = make<RotateTo>();
-    a->initWithDuration(seconds);
-    a->end_ = degrees;
-    return a;
+    return createWith<RotateTo>([&](RotateTo& a) {
+        a.initWithDuration(seconds);
+        a.end_ = degrees;
+        return true;
+    });
 }
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -128,10 +122,11 @@ void RotateTo::update(float t) {
 RotateTo* RotateTo::clone() const { return RotateTo::create(duration_, end_); }
 
 RotateBy* RotateBy::create(float seconds, float degrees) {
-    auto* a = make<RotateBy>();
-    a->initWithDuration(seconds);
-    a->delta_ = degrees;
-    return a;
+    return createWith<RotateBy>([&](RotateBy& a) {
+        a.initWithDuration(seconds);
+        a.delta_ = degrees;
+        return true;
+    });
 }
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -148,12 +143,13 @@ RotateBy* RotateBy::clone() const { return RotateBy::create(duration_, delta_); 
 // --- jumps ----------------------------------------------------------------------------------
 
 JumpBy* JumpBy::create(float seconds, const Vec2& delta, float height, int jumps) {
-    auto* a = make<JumpBy>();
-    a->initWithDuration(seconds);
-    a->delta_ = delta;
-    a->height_ = height;
-    a->jumps_ = std::max(1, jumps);
-    return a;
+    return createWith<JumpBy>([&](JumpBy& a) {
+        a.initWithDuration(seconds);
+        a.delta_ = delta;
+        a.height_ = height;
+        a.jumps_ = std::max(1, jumps);
+        return true;
+    });
 }
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -174,12 +170,13 @@ void JumpBy::update(float t) {
 JumpBy* JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
 
 JumpTo* JumpTo::create(float seconds, const Vec2& position, float height, int jumps) {
-    auto* a = make<JumpTo>();
-    a->initWithDuration(seconds);
-    a->end_ = position;
-    a->height_ = height;
-    a->jumps_ = std::max(1, jumps);
-    return a;
+    return createWith<JumpTo>([&](JumpTo& a) {
+        a.initWithDuration(seconds);
+        a.end_ = position;
+        a.height_ = height;
+        a.jumps_ = std::max(1, jumps);
+        return true;
+    });
 }
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
@@ -193,10 +190,11 @@ JumpTo* JumpTo::clone() const { return JumpTo::create(duration_, end_, height_, 
 // --- fades and tints ------------------------------------------------------------------------
 
 FadeTo* FadeTo::create(float seconds, uint8_t opacity) {
-    auto* a = make<FadeTo>();
-    a->initWithDuration(seconds);
-    a->to_ = opacity;
-    return a;
+    return createWith<FadeTo>([&](FadeTo& a) {
+        a.initWithDuration(seconds);
+        a.to_ = opacity;
+        return true;
+    });
 }
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -208,26 +206,29 @@ void FadeTo::update(float t) {
 FadeTo* FadeTo::clone() const { return FadeTo::create(duration_, to_); }
 
 FadeIn* FadeIn::create(float seconds) {
-    auto* a = make<FadeIn>();
-    a->initWithDuration(seconds);
-    a->to_ = 255;
-    return a;
+    return createWith<FadeIn>([&](FadeIn& a) {
+        a.initWithDuration(seconds);
+        a.to_ = 255;
+        return true;
+    });
 }
 FadeIn* FadeIn::clone() const { return FadeIn::create(duration_); }
 
 FadeOut* FadeOut::create(float seconds) {
-    auto* a = make<FadeOut>();
-    a->initWithDuration(seconds);
-    a->to_ = 0;
-    return a;
+    return createWith<FadeOut>([&](FadeOut& a) {
+        a.initWithDuration(seconds);
+        a.to_ = 0;
+        return true;
+    });
 }
 FadeOut* FadeOut::clone() const { return FadeOut::create(duration_); }
 
 TintTo* TintTo::create(float seconds, uint8_t r, uint8_t g, uint8_t b) {
-    auto* a = make<TintTo>();
-    a->initWithDuration(seconds);
-    a->to_ = {r, g, b};
-    return a;
+    return createWith<TintTo>([&](TintTo& a) {
+        a.initWithDuration(seconds);
+        a.to_ = {r, g, b};
+        return true;
+    });
 }
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -241,36 +242,39 @@ void TintTo::update(float t) {
 TintTo* TintTo::clone() const { return TintTo::create(duration_, to_.r, to_.g, to_.b); }
 
 DelayTime* DelayTime::create(float seconds) {
-    auto* a = make<DelayTime>();
-    a->initWithDuration(seconds);
-    return a;
+    return createWith<DelayTime>([&](DelayTime& a) {
+        a.initWithDuration(seconds);
+        return true;
+    });
 }
 DelayTime* DelayTime::clone() const { return DelayTime::create(duration_); }
 
 // --- instants -------------------------------------------------------------------------------
 
 CallFunc* CallFunc::create(std::function<void()> function) {
-    auto* a = make<CallFunc>();
-    a->function_ = std::move(function);
-    return a;
+    return createWith<CallFunc>([&](CallFunc& a) {
+        a.function_ = std::move(function);
+        return true;
+    });
 }
 void CallFunc::execute() {
     if (function_) function_();
 }
 CallFunc* CallFunc::clone() const { return CallFunc::create(function_); }
 
-Show* Show::create() { return make<Show>(); }
+Show* Show::create() { return createWith<Show>([](Show&) { return true; }); }
 void Show::execute() { if (target_) target_->setVisible(true); }
 Show* Show::clone() const { return Show::create(); }
 
-Hide* Hide::create() { return make<Hide>(); }
+Hide* Hide::create() { return createWith<Hide>([](Hide&) { return true; }); }
 void Hide::execute() { if (target_) target_->setVisible(false); }
 Hide* Hide::clone() const { return Hide::create(); }
 
 RemoveSelf* RemoveSelf::create(bool cleanup) {
-    auto* a = make<RemoveSelf>();
-    a->cleanup_ = cleanup;
-    return a;
+    return createWith<RemoveSelf>([&](RemoveSelf& a) {
+        a.cleanup_ = cleanup;
+        return true;
+    });
 }
 void RemoveSelf::execute() { if (target_) target_->removeFromParentAndCleanup(cleanup_); }
 RemoveSelf* RemoveSelf::clone() const { return RemoveSelf::create(cleanup_); }
@@ -280,9 +284,10 @@ RemoveSelf* RemoveSelf::clone() const { return RemoveSelf::create(cleanup_); }
 namespace engine {
 
 FlipX* FlipX::create(bool flipped) {
-    auto* a = make<FlipX>();
-    a->flipped_ = flipped;
-    return a;
+    return createWith<FlipX>([&](FlipX& a) {
+        a.flipped_ = flipped;
+        return true;
+    });
 }
 void FlipX::execute() {
     if (auto* f = dynamic_cast<Flippable*>(target_)) f->setFlippedX(flipped_);
@@ -290,9 +295,10 @@ void FlipX::execute() {
 FlipX* FlipX::clone() const { return FlipX::create(flipped_); }
 
 FlipY* FlipY::create(bool flipped) {
-    auto* a = make<FlipY>();
-    a->flipped_ = flipped;
-    return a;
+    return createWith<FlipY>([&](FlipY& a) {
+        a.flipped_ = flipped;
+        return true;
+    });
 }
 void FlipY::execute() {
     if (auto* f = dynamic_cast<Flippable*>(target_)) f->setFlippedY(flipped_);

@@ -20,10 +20,7 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
 }
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    auto* s = new Sequence();
-    s->init(actions);
-    s->autorelease();
-    return s;
+    return createWith<Sequence>([&](Sequence& created) { return created.init(actions); });
 }
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     for (auto* a : actions)
@@ -100,10 +97,7 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
 }
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    auto* s = new Spawn();
-    s->init(actions);
-    s->autorelease();
-    return s;
+    return createWith<Spawn>([&](Spawn& created) { return created.init(actions); });
 }
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     float longest = 0;
@@ -168,12 +162,12 @@ Spawn* Spawn::clone() const {
 // --- Repeat ---------------------------------------------------------------------------------
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    auto* r = new Repeat();
-    r->inner_ = action;
-    r->times_ = std::max(1u, times);
-    r->initWithDuration(action ? action->getDuration() * r->times_ : 0);
-    r->autorelease();
-    return r;
+    return createWith<Repeat>([&](Repeat& r) {
+        r.inner_ = action;
+        r.times_ = std::max(1u, times);
+        r.initWithDuration(action ? action->getDuration() * r.times_ : 0);
+        return true;
+    });
 }
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -217,11 +211,11 @@ Repeat* Repeat::clone() const {
 // --- RepeatForever --------------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
-    auto* r = new RepeatForever();
-    r->inner_ = action;
-    r->duration_ = kInfiniteDuration;
-    r->autorelease();
-    return r;
+    return createWith<RepeatForever>([&](RepeatForever& r) {
+        r.inner_ = action;
+        r.duration_ = kInfiniteDuration;
+        return true;
+    });
 }
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

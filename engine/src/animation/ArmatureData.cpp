@@ -1,12 +1,12 @@
 // Armature files: parsing, the data manager and pose evaluation.
 #include <algorithm>
-#include <cstdio>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include "engine/Armature.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -53,7 +53,7 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
     auto bones = json.FindMember("bones");
     if (bones == json.MemberEnd() || !bones->value.IsArray()) return false;
     if (bones->value.Size() > kMaxBones) {
-        std::fprintf(stderr, "armature %s (%s): %u bones, at most %zu\n", out.name.c_str(), origin.c_str(),
+        log(LogLevel::Warning, "armatures", "%s (%s): %u bones, at most %zu", out.name.c_str(), origin.c_str(),
                      bones->value.Size(), kMaxBones);
         return false;
     }
@@ -69,7 +69,7 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
         if (!bone.parent.empty()) {
             bone.parentIndex = out.boneIndex(bone.parent);
             if (bone.parentIndex < 0)
-                std::fprintf(stderr, "armature %s (%s): bone %s comes before its parent %s; drawn as a root\n",
+                log(LogLevel::Warning, "armatures", "%s (%s): bone %s comes before its parent %s; drawn as a root",
                              out.name.c_str(), origin.c_str(), bone.name.c_str(), bone.parent.c_str());
         }
         out.bones.push_back(std::move(bone));
@@ -78,7 +78,7 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
     auto movements = json.FindMember("movements");
     if (movements == json.MemberEnd() || !movements->value.IsObject()) return true;
     if (movements->value.MemberCount() > kMaxMovements) {
-        std::fprintf(stderr, "armature %s (%s): %u movements, at most %zu\n", out.name.c_str(), origin.c_str(),
+        log(LogLevel::Warning, "armatures", "%s (%s): %u movements, at most %zu", out.name.c_str(), origin.c_str(),
                      movements->value.MemberCount(), kMaxMovements);
         return false;
     }
@@ -104,7 +104,7 @@ bool readArmature(const rapidjson::Value& json, ArmatureData& out, const std::st
                         auto field = key.FindMember(kFieldNames[f]);
                         if (field == key.MemberEnd() || !field->value.IsNumber()) continue;
                         if (++keyPoints > kMaxKeyPoints) {
-                            std::fprintf(stderr, "armature %s (%s): more than %zu key points\n", out.name.c_str(),
+                            log(LogLevel::Warning, "armatures", "%s (%s): more than %zu key points", out.name.c_str(),
                                          origin.c_str(), kMaxKeyPoints);
                             return false;
                         }
@@ -200,7 +200,7 @@ std::vector<std::shared_ptr<ArmatureData>> ArmatureDataManager::parse(const std:
     // pool allocator frees without recursing too.)
     doc.Parse<rapidjson::kParseIterativeFlag>(jsonText.data(), jsonText.size());
     if (doc.HasParseError()) {
-        std::fprintf(stderr, "armatures %s: %s at byte %zu\n", origin.c_str(), rapidjson::GetParseError_En(doc.GetParseError()),
+        log(LogLevel::Warning, "armatures", "%s: %s at byte %zu", origin.c_str(), rapidjson::GetParseError_En(doc.GetParseError()),
                      doc.GetErrorOffset());
         return result;
     }
@@ -208,7 +208,7 @@ std::vector<std::shared_ptr<ArmatureData>> ArmatureDataManager::parse(const std:
     auto armatures = doc.FindMember("armatures");
     if (armatures == doc.MemberEnd() || !armatures->value.IsObject()) return result;
     if (armatures->value.MemberCount() > kMaxArmatures) {
-        std::fprintf(stderr, "armatures %s: %u armatures, at most %zu\n", origin.c_str(), armatures->value.MemberCount(),
+        log(LogLevel::Warning, "armatures", "%s: %u armatures, at most %zu", origin.c_str(), armatures->value.MemberCount(),
                      kMaxArmatures);
         return result;
     }
@@ -218,7 +218,7 @@ std::vector<std::shared_ptr<ArmatureData>> ArmatureDataManager::parse(const std:
         if (readArmature(a.value, *data, origin)) {
             result.push_back(std::move(data));
         } else {
-            std::fprintf(stderr, "armatures %s: %s is malformed\n", origin.c_str(), data->name.c_str());
+            log(LogLevel::Warning, "armatures", "%s: %s is malformed", origin.c_str(), data->name.c_str());
         }
     }
     return result;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <unordered_map>
 
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
@@ -92,13 +92,13 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 bool ParticleSystem::initWithDictionary(const ValueMap& map, const std::string& directory) {
     float asked = number(map, "maxParticles");
     if (asked > kMaxParticles) {
-        std::fprintf(stderr, "particles: %.0f particles asked for, at most %.0f\n", double(asked), double(kMaxParticles));
+        log(LogLevel::Warning, "particles", "%.0f particles asked for, at most %.0f", double(asked), double(kMaxParticles));
     }
     auto total = static_cast<unsigned>(std::clamp(asked, 0.0f, kMaxParticles));
     if (!initWithTotalParticles(total)) return false;
 
     if (int type = valueForKey(map, "emitterType").asInt(); type != 0)
-        std::fprintf(stderr, "particles: emitter type %d is not supported; using gravity mode\n", type);
+        log(LogLevel::Warning, "particles", "emitter type %d is not supported; using gravity mode", type);
     duration_ = number(map, "duration", DURATION_INFINITY);
     angle_ = number(map, "angle");
     angleVar_ = number(map, "angleVariance");
@@ -142,7 +142,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& map, const std::string& 
             FileUtils::getInstance()->isFileExist(directory + textureName))
             texture = textures->addImage(directory + textureName);
         if (!texture) texture = textures->addImage(textureName);
-        if (!texture) std::fprintf(stderr, "particles: no texture %s; drawing dots\n", textureName.c_str());
+        if (!texture) warnOnce(textureName, "particles", "no texture %s; drawing dots", textureName.c_str());
     }
     setTexture(texture);
     return true;
@@ -304,24 +304,15 @@ void ParticleSystem::update(float dt) {
 // --- ParticleSystemQuad ------------------------------------------------------------------------
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
-    auto* system = new ParticleSystemQuad();
-    if (system->initWithFile(plistFile)) return static_cast<ParticleSystemQuad*>(system->autorelease());
-    delete system;
-    return nullptr;
+    return createWith<ParticleSystemQuad>([&](ParticleSystemQuad& system) { return system.initWithFile(plistFile); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const ValueMap& dictionary) {
-    auto* system = new ParticleSystemQuad();
-    if (system->initWithDictionary(dictionary, "")) return static_cast<ParticleSystemQuad*>(system->autorelease());
-    delete system;
-    return nullptr;
+    return createWith<ParticleSystemQuad>([&](ParticleSystemQuad& system) { return system.initWithDictionary(dictionary, ""); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(unsigned count) {
-    auto* system = new ParticleSystemQuad();
-    if (system->initWithTotalParticles(count)) return static_cast<ParticleSystemQuad*>(system->autorelease());
-    delete system;
-    return nullptr;
+    return createWith<ParticleSystemQuad>([&](ParticleSystemQuad& system) { return system.initWithTotalParticles(count); });
 }
 
 void ParticleSystemQuad::draw(Renderer& renderer, const AffineTransform& transform) {
@@ -363,10 +354,7 @@ void ParticleSystemQuad::draw(Renderer& renderer, const AffineTransform& transfo
 ParticleGalaxy* ParticleGalaxy::create() { return createAndInit<ParticleGalaxy>(); }
 
 ParticleGalaxy* ParticleGalaxy::createWithTotalParticles(unsigned count) {
-    auto* system = new ParticleGalaxy();
-    if (system->initWithTotalParticles(count)) return static_cast<ParticleGalaxy*>(system->autorelease());
-    delete system;
-    return nullptr;
+    return createWith<ParticleGalaxy>([&](ParticleGalaxy& system) { return system.initWithTotalParticles(count); });
 }
 
 bool ParticleGalaxy::initWithTotalParticles(unsigned count) {

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "engine/Log.h"
 #include "engine/PropertyList.h"
 
 namespace engine {
@@ -205,7 +206,7 @@ void FileUtils::setWritablePath(const std::string& directory) {
 
 std::string FileUtils::getWritablePath() const {
     if (!makeDirectories(writablePath_)) {
-        std::fprintf(stderr, "[engine] cannot create the writable directory %s\n", writablePath_.c_str());
+        log(LogLevel::Error, "files", "cannot create the writable directory %s", writablePath_.c_str());
     }
     return writablePath_;
 }

@@ -1,4 +1,6 @@
 // Registration, password sign-in with its slow-down, and the profile.
+#include <algorithm>
+
 #include "AccountRules.h"
 #include "AccountService.h"
 
@@ -50,18 +52,20 @@ Reply AccountService::registerAccount(Call& call) {
 Reply AccountService::signIn(Call& call) {
     const std::string userName = lowerCase(call.field("username"));
     const std::string& password = call.field("password");
+    // A name the rules refuse has no account: it is answered at once and costs no store row.
+    if (userNameFault(userName)) return refusal(codes::kWrongUserOrPassword, "Wrong login name or password.");
     std::int64_t at = now();
-    std::int64_t lockedUntil = store_.signInLockedUntil(userName);
-    if (lockedUntil > at) return refusal(codes::kTooManyAttempts, waitMessage(lockedUntil - at));
+    AccountStore::SignInClaim claim =
+        store_.claimSignInAttempt(userName, at, settings_.signInFailuresAllowed, settings_.failureWindowSeconds,
+                                  settings_.lockSeconds);
+    if (!claim.mayTry) return refusal(codes::kTooManyAttempts, waitMessage(std::max<std::int64_t>(claim.lockedUntil - at, 1)));
 
     std::optional<Account> account = store_.accountByName(userName);
     // An unknown name costs as much as a wrong password, and counts against the name alike.
     bool matches = passwordMatches(account ? account->passwordHash : decoyHash(), password) && account;
     if (!matches) {
-        lockedUntil = store_.recordFailedSignIn(userName, at, settings_.signInFailuresAllowed,
-                                                settings_.failureWindowSeconds, settings_.lockSeconds);
         std::string message = "Wrong login name or password.";
-        if (lockedUntil > at) message += " " + waitMessage(lockedUntil - at);
+        if (claim.lockedUntil > at) message += " " + waitMessage(claim.lockedUntil - at);
         return refusal(codes::kWrongUserOrPassword, message);
     }
     store_.clearFailedSignIns(userName);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "AccountRules.h"
 #include "AccountStore.h"
 #include "Replies.h"
 #include "Secrets.h"
@@ -68,7 +69,7 @@ std::string AccountAdmin::grant(const Grant& grant, std::string& error) {
     }
     ExchangeRecord record;
     record.transactionId = newTransactionId();
-    record.userName = grant.userName;
+    record.userName = lowerCase(grant.userName); // names are kept as the game sends them
     record.gameId = grant.gameId.empty() ? kBramblequoxGameId : grant.gameId;
     record.optionType = 1;
     record.optionIdentifier = grant.package;
@@ -89,7 +90,7 @@ std::string AccountAdmin::grant(const Grant& grant, std::string& error) {
 
 std::vector<ExchangeListing> AccountAdmin::list(const std::string& userName, bool pendingOnly) {
     std::vector<ExchangeListing> listings;
-    for (const auto& record : store_->listExchanges(userName, pendingOnly)) {
+    for (const auto& record : store_->listExchanges(lowerCase(userName), pendingOnly)) {
         listings.push_back({record.transactionId, record.userName, record.gameId, record.optionIdentifier,
                             record.quantity, record.tokenValue, record.isFree, exchangeStateName(record.state),
                             record.createdAt});
@@ -118,7 +119,7 @@ bool AccountAdmin::bindOAuth(const std::string& service, const std::string& toke
     const std::string digest = secretDigest(token);
     store_->registerIdentity(service, digest);
     if (userName.empty()) return true;
-    std::optional<Account> account = store_->accountByName(userName);
+    std::optional<Account> account = store_->accountByName(lowerCase(userName));
     if (!account) {
         error = "there is no account \"" + userName + "\"";
         return false;

@@ -57,10 +57,10 @@ std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std:
                                           std::clamp(options.settings.databaseConnections, 1, threads));
         running->store = std::make_unique<AccountStore>(*running->database);
         running->store->createSchema();
-        running->store->deleteExpiredSessions(
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count());
         running->service = std::make_unique<AccountService>(*running->store, options.settings);
+        const std::int64_t now = running->service->now();
+        running->store->deleteExpiredSessions(now);
+        running->store->deleteStaleSignInAttempts(now - options.settings.failureWindowSeconds, now);
     } catch (const std::exception& fault) {
         error = fault.what();
         return nullptr;

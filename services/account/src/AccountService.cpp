@@ -86,7 +86,12 @@ std::string AccountService::Call::optional(const std::string& name) const {
 
 Reply AccountService::handle(const std::string& action, const std::string& body) {
     auto found = actions_.find(action);
-    if (found == actions_.end()) return faultReply(404, codes::kBadRequest, "there is no action \"" + action + "\"");
+    if (found == actions_.end()) {
+        // The path is named back only when it is short readable text (a reply must be UTF-8).
+        const bool nameable = action.size() <= 64 && isUtf8(action);
+        return faultReply(404, codes::kBadRequest,
+                          nameable ? "there is no action \"" + action + "\"" : std::string("there is no such action"));
+    }
     std::string error;
     std::optional<Form> form = Form::parse(body, error);
     if (!form) return faultReply(400, codes::kBadRequest, error);

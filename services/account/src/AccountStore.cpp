@@ -177,9 +177,13 @@ std::int64_t AccountStore::signInLockedUntil(const std::string& userName) {
     return rows.empty() ? 0 : rows.integer(0, 0);
 }
 
-std::int64_t AccountStore::recordFailedSignIn(const std::string& userName, std::int64_t now, int allowed,
-                                              std::int64_t windowSeconds, std::int64_t lockSeconds) {
-    // One upsert, so that concurrent failures for one name all count.
+AccountStore::SignInClaim AccountStore::claimSignInAttempt(const std::string& userName, std::int64_t now,
+                                                           int allowed, std::int64_t windowSeconds,
+                                                           std::int64_t lockSeconds) {
+    // One upsert that changes nothing while the name is locked: the row lock (PostgreSQL) or the
+    // single writer (SQLite) orders concurrent attempts, and each sees the count of the one before.
+    const std::int64_t lockEnd = now + lockSeconds;
+    const std::int64_t runStart = now - windowSeconds;
     SqlRows rows = db_.run(
         "INSERT INTO failed_sign_ins (username, failures, last_failure_at, locked_until)"
         " VALUES (?, 1, ?, CASE WHEN 1 >= CAST(? AS BIGINT) THEN CAST(? AS BIGINT) ELSE 0 END)"
@@ -188,14 +192,20 @@ std::int64_t AccountStore::recordFailedSignIn(const std::string& userName, std::
         " locked_until = CASE WHEN (CASE WHEN failed_sign_ins.last_failure_at < ? THEN 1"
         "   ELSE failed_sign_ins.failures + 1 END) >= ? THEN ? ELSE failed_sign_ins.locked_until END,"
         " last_failure_at = excluded.last_failure_at"
+        " WHERE failed_sign_ins.locked_until <= ?"
         " RETURNING locked_until",
-        {userName, now, static_cast<std::int64_t>(allowed), now + lockSeconds, now - windowSeconds,
-         now - windowSeconds, static_cast<std::int64_t>(allowed), now + lockSeconds});
-    return rows.empty() ? 0 : rows.integer(0, 0);
+        {userName, now, static_cast<std::int64_t>(allowed), lockEnd, runStart, runStart,
+         static_cast<std::int64_t>(allowed), lockEnd, now});
+    if (!rows.empty()) return {true, rows.integer(0, 0)};
+    return {false, signInLockedUntil(userName)};
 }
 
 void AccountStore::clearFailedSignIns(const std::string& userName) {
     db_.run("DELETE FROM failed_sign_ins WHERE username = ?", {userName});
+}
+
+void AccountStore::deleteStaleSignInAttempts(std::int64_t before, std::int64_t now) {
+    db_.run("DELETE FROM failed_sign_ins WHERE last_failure_at < ? AND locked_until <= ?", {before, now});
 }
 
 void AccountStore::saveProgress(std::int64_t accountId, const std::string& gameId, const std::string& data,

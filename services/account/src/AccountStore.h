@@ -78,13 +78,21 @@ public:
     std::optional<std::int64_t> sessionAccount(const std::string& digest, std::int64_t now);
     void deleteExpiredSessions(std::int64_t now);
 
-    // Failed sign-ins per user name: the time until which sign-ins are refused (0: none).
+    // Sign-in attempts per user name: the time until which sign-ins are refused (0: none).
     std::int64_t signInLockedUntil(const std::string& userName);
-    // Counts one failure (a run of failures ends after `windowSeconds` without one); from the
-    // `allowed`-th failure on, sign-ins stay refused for `lockSeconds`. Returns the lock's end.
-    std::int64_t recordFailedSignIn(const std::string& userName, std::int64_t now, int allowed,
-                                    std::int64_t windowSeconds, std::int64_t lockSeconds);
+    // Counts one attempt before its password is checked, in one statement, so that concurrent
+    // guesses cannot all pass the test of the lock first. A run of attempts ends after
+    // `windowSeconds` without one; from the `allowed`-th on, sign-ins stay refused for
+    // `lockSeconds`. Nothing is counted while refused. A success clears the count.
+    struct SignInClaim {
+        bool mayTry = false;
+        std::int64_t lockedUntil = 0; // the lock's end, now or after this attempt (0: none)
+    };
+    SignInClaim claimSignInAttempt(const std::string& userName, std::int64_t now, int allowed,
+                                   std::int64_t windowSeconds, std::int64_t lockSeconds);
     void clearFailedSignIns(const std::string& userName);
+    // Forgets runs of attempts that ended before `before` and hold no lock any more.
+    void deleteStaleSignInAttempts(std::int64_t before, std::int64_t now);
 
     void saveProgress(std::int64_t accountId, const std::string& gameId, const std::string& data,
                       const std::string& meta, std::int64_t now);

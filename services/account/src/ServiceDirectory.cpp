@@ -1,11 +1,18 @@
 #include "account/ServiceDirectory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <openssl/crypto.h>
 
 #include "AccountStore.h"
 #include "account/Certificates.h"
@@ -32,22 +39,34 @@ bool readFile(const fs::path& path, std::string& text) {
     return true;
 }
 
-// Writes beside the target and renames, so a reader never sees half a file.
+// Writes beside the target and renames, so a reader never sees half a file. The file is made
+// with its permissions (the owner's alone for a key) rather than through the umask, which is the
+// whole process's and may be changed by another thread of the game meanwhile; a leftover of an
+// interrupted write is removed first, since an existing file keeps the permissions it has.
 bool writeFile(const fs::path& path, const std::string& text, bool secret, std::string& error) {
     fs::path temporary = path;
     temporary += ".new";
-    mode_t previous = ::umask(secret ? 077 : 022);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            ::umask(previous);
-            error = "cannot write " + temporary.string();
-            return false;
-        }
+    const mode_t mode = secret ? 0600 : 0644;
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        error = "cannot write " + temporary.string() + ": " + std::strerror(errno);
+        return false;
     }
-    ::umask(previous);
+    bool written = ::fchmod(fd, mode) == 0;
+    for (size_t done = 0; written && done < text.size();) {
+        ssize_t count = ::write(fd, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) written = false;
+        else done += static_cast<size_t>(count);
+    }
+    written = ::fsync(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        error = "cannot write " + temporary.string() + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
     std::error_code code;
     fs::rename(temporary, path, code);
     if (code) {
@@ -96,6 +115,7 @@ bool initServiceDirectory(const std::string& dir, const std::string& database, s
                                                          now + 10 * 365 * kDay);
             PemPair server = issueServerCertificate(authority, {"localhost", "127.0.0.1", "::1"}, now - kDay,
                                                     now + 2 * 365 * kDay);
+            OPENSSL_cleanse(authority.privateKey.data(), authority.privateKey.size());
             if (!writeFile(root / kKeyFileName, server.privateKey, true, error) ||
                 !writeFile(root / kCertificateFileName, server.certificate, false, error) ||
                 !writeFile(root / kCaFileName, authority.certificate, false, error)) {

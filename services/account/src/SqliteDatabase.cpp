@@ -1,7 +1,8 @@
 #include "SqliteDatabase.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bq::account {
 
@@ -14,11 +15,15 @@ namespace {
 } // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path) {
-    // The file holds password hashes: readable by its owner only, also when created here.
-    mode_t previous = ::umask(077);
+    // The file holds password hashes: a new one is made readable by its owner only (SQLite gives
+    // its journal files the same permissions). Made here rather than through the umask, which is
+    // the whole process's.
+    if (path != ":memory:") {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     int opened = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
-    ::umask(previous);
     if (opened != SQLITE_OK) {
         std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);

@@ -1,4 +1,8 @@
 // [Service][Accounts] registration, password sign-in and its slow-down, sessions, profile.
+#include <latch>
+#include <thread>
+
+#include "Database.h"
 #include "ServiceClient.h"
 
 namespace bq::account::test {
@@ -100,6 +104,20 @@ TEST_F(ServiceTest, SignInGivesANewSessionAndRefusesWrongPasswordsAndNames) {
     }
 }
 
+TEST_F(ServiceTest, NamesNoAccountCanHaveAreRefusedWithoutAStoreRow) {
+    // Such names cannot be guessed, so there is nothing to slow down; a megabyte-long name per
+    // attempt must not fill the database.
+    std::unique_ptr<Database> db = openDatabase(databaseLocation(server->dir(), server->database()), 1);
+    for (const std::string& name : {std::string(100 * 1024, 'k'), std::string("kim'--"), std::string("ki")}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        Answer refused = signIn(name, "secret");
+        EXPECT_EQ(refused.errorCode(), "INVALID_USN_PWD");
+    }
+    EXPECT_EQ(db->run("SELECT COUNT(*) FROM failed_sign_ins").integer(0, 0), 0);
+    EXPECT_EQ(signIn("nobody", "secret").errorCode(), "INVALID_USN_PWD");
+    EXPECT_EQ(db->run("SELECT COUNT(*) FROM failed_sign_ins").integer(0, 0), 1) << "a possible name counts";
+}
+
 TEST_F(ServiceTest, UnknownGameIsRefusedEverywhere) {
     std::string session = registerUser("kim");
     Answer registration = client->post("account/register", {{"username", "lee"}, {"password", "secret"},
@@ -186,6 +204,39 @@ TEST_F(ServiceTest, RepeatedFailedSignInsForOneNameAreSlowedDown) {
     *clock += settings.failureWindowSeconds + 1;
     EXPECT_EQ(signIn("lee", "wrong").errorCode(), "INVALID_USN_PWD");
     EXPECT_TRUE(signIn("lee", "secret").succeeded());
+}
+
+TEST_F(ServiceTest, ConcurrentGuessesForOneNameGetNoMoreTriesThanSequentialOnes) {
+    // Guesses sent all at once must not all pass the lock test before the first failure counts.
+    ServiceSettings settings = testing::quickSettings();
+    settings.signInFailuresAllowed = 4;
+    start(settings);
+    registerUser("kim", "secret");
+    constexpr int kGuesses = 24;
+    std::vector<std::string> outcomes(kGuesses);
+    std::latch ready(kGuesses);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kGuesses; ++i) {
+        threads.emplace_back([&, i] {
+            ServiceClient own(server->baseUrl(), server->caFile());
+            own.post("account/profile", {{"session", "x"}, {"game_id", kGame}}); // connected before the guess
+            ready.arrive_and_wait();
+            Answer answer = own.post("account/login-password",
+                                     {{"username", "kim"}, {"password", "guess" + std::to_string(i)}, {"game_id", kGame}});
+            outcomes[static_cast<size_t>(i)] = answer.errorCode();
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    int tried = 0;
+    for (const auto& outcome : outcomes) {
+        if (outcome == "INVALID_USN_PWD") {
+            ++tried;
+        } else {
+            EXPECT_EQ(outcome, "TOO_MANY_ATTEMPTS");
+        }
+    }
+    EXPECT_EQ(tried, settings.signInFailuresAllowed);
+    EXPECT_EQ(signIn("kim", "secret").errorCode(), "TOO_MANY_ATTEMPTS");
 }
 
 TEST_F(ServiceTest, ProfileEditChangesOnlyWhatIsSent) {

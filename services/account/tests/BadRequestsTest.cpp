@@ -89,9 +89,16 @@ TEST_F(ServiceTest, OversizedBodiesAndWrongRequestsAreRefused) {
     EXPECT_TRUE(stored.succeeded()) << stored.status << " " << stored.body.substr(0, 200);
 
     expectRefusal(client->post("account/no-such-action", {{"game_id", kGame}}), 404, "no action");
+    expectRefusal(client->post("account/%FF%FE", {{"game_id", kGame}}), 404, "no such action"); // UTF-8 all the same
     expectRefusal(client->raw("account/profile", "", "application/x-www-form-urlencoded", true), 404, "POST");
     expectRefusal(client->raw("account/profile", "{\"session\":1}", "application/json"), 415, "x-www-form-urlencoded");
     expectRefusal(client->raw("account/profile", ""), 400, "\"game_id\"");
+
+    // A body of tens of thousands of tiny fields is refused as a whole (no action takes more than
+    // a handful), and costs the service no more than reading it.
+    std::string manyFields = encodeForm({{"session", session}, {"game_id", kGame}});
+    for (int i = 0; manyFields.size() < 60 * 1024; ++i) manyFields += "&f" + std::to_string(i) + "=";
+    expectRefusal(client->raw("game/get-progress", manyFields), 400, "fields");
 
     // The service is still there and still knows the account.
     Answer after = call("game/get-progress", session, {{"send_data", "true"}});

@@ -130,7 +130,9 @@ TEST_F(ServiceTest, OperatorGrantsListsAndRevokes) {
     Grant grant{"kim", "com.tarnwix.bramblequox.packagecoin3", "", 2, 5, true};
     std::string id = server->admin().grant(grant, error);
     ASSERT_FALSE(id.empty()) << error;
-    std::string other = server->grant("kim", kPackage2);
+    std::string other = server->grant("KIM", kPackage2);
+    ASSERT_FALSE(other.empty()) << "an operator may type a name in any case, as the player may";
+    EXPECT_EQ(server->admin().list("Kim", true).size(), 2u);
 
     // What the operator asked for arrives as such.
     Answer list = call("transaction/get-unfulfilled-exchanges", kim);

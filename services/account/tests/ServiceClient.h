@@ -100,7 +100,8 @@ public:
             return answer;
         }
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
-        answer.json.Parse(answer.body.c_str());
+        // A reply that is not UTF-8 is no JSON the game can read.
+        answer.json.Parse<rapidjson::kParseValidateEncodingFlag>(answer.body.c_str());
         return answer;
     }
 

@@ -1,5 +1,7 @@
 // [Service][TLS] the game's HTTP client trusts exactly the service's authority: it accepts the
 // service's own certificate and refuses untrusted, expired and wrong-host certificates.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +168,30 @@ TEST(ServiceCertificates, TheServiceDirectoryHoldsAnAuthorityAndAServerCertifica
     ASSERT_TRUE(initServiceDirectory(service.dir(), service.database(), error)) << error;
     EXPECT_NE(readAll((dir / kCaFileName).string()), ca);
     EXPECT_FALSE(readAll((dir / kCertificateFileName).string()).empty());
+}
+
+TEST(ServiceCertificates, KeysAndTheDatabaseAreTheOwnersAloneWhateverWasThereAndTheUmask) {
+    namespace fs = std::filesystem;
+    testing::TestAccountServer scratch; // for its temporary directory
+    ASSERT_TRUE(scratch.ok()) << scratch.error();
+    const fs::path dir = fs::path(scratch.dir()) / "fresh";
+    fs::create_directories(dir);
+    // A key write that was interrupted left its temporary file readable by everyone.
+    writeAll(dir / (std::string(kKeyFileName) + ".new"), "left over");
+    fs::permissions(dir / (std::string(kKeyFileName) + ".new"), fs::perms::all, fs::perm_options::replace);
+    const mode_t umask = ::umask(0);
+    std::string error;
+    const bool made = initServiceDirectory(dir.string(), "", error);
+    ::umask(umask);
+    ASSERT_TRUE(made) << error;
+
+    const auto others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(dir).permissions() & others, fs::perms::none);
+    EXPECT_EQ(fs::status(dir / kKeyFileName).permissions() & others, fs::perms::none);
+    EXPECT_EQ(fs::status(dir / kDatabaseFileName).permissions() & others, fs::perms::none);
+    EXPECT_FALSE(fs::exists(dir / (std::string(kKeyFileName) + ".new")));
+    // The authority stays readable: clients are given it.
+    EXPECT_NE(fs::status(dir / kCaFileName).permissions() & fs::perms::others_read, fs::perms::none);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/Settings.h"
 #include "engine/SpriteFrameCache.h"
 #include "screens/MenuScene.h"
+#include "screens/PopSignIn.h"
 #include "support/RulesFixture.h"
 
 namespace bq::test {
@@ -36,6 +37,7 @@ protected:
         engine::AnimationCache::getInstance()->removeAllAnimations();
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         engine::AudioEngine::setBackend(std::make_unique<engine::NullAudioBackend>());
+        MenuScene::setAccount(nullptr);  // start-up installs the game's account client
         RulesFixture::TearDown();
     }
     // A new launch of the game over the same data directory.
@@ -95,9 +97,11 @@ TEST_F(AppDelegateTest, StartUpSetsUpTheScreenTheArtAndTheProgress) {
     EXPECT_FALSE(levels->getIsMusic());
     EXPECT_FALSE(levels->getIsEffect());
 
-    // The title screen is up.
+    // The title screen is up, with the account's sign-in dialog.
     EXPECT_EQ(GameManager::getInstance()->getCurrentSceneId(), 0);
-    EXPECT_NE(dynamic_cast<MenuScene*>(director->getRunningScene()), nullptr);
+    auto* title = dynamic_cast<MenuScene*>(director->getRunningScene());
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(dynamic_cast<PopSignIn*>(title->getSignInPopup()), nullptr);
 }
 
 TEST_F(AppDelegateTest, StartUpReadsTheSoundSwitchesAndShowsTheMainMenu) {

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# What the embedded account service adds to the game's start: one headless frame on a fresh data
+# directory (the first run: certificates and database are made) and on the same one again,
+# against the same runs with --offline; and, when strace is there, the time from the process's
+# start to the service listening on its port on a first run. Prints medians of RUNS runs, in ms.
+#   services/account/bench/embedded_start.sh [BUILD_DIR] [RUNS]   (default build/release 7)
+set -euo pipefail
+build=${1:-build/release}
+runs=${2:-7}
+game="$build/desktop/bramblequox"
+[[ -x "$game" ]] || { echo "embedded_start: build $game first (scripts/build release)" >&2; exit 1; }
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bq-start-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Milliseconds of one run: `once DIR [options]`.
+once() {
+  local dir=$1; shift
+  local begin end
+  begin=$(date +%s%N)
+  "$game" --headless --frames 1 --data-dir "$dir" "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $(( (end - begin) / 1000000 ))
+}
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+for kind in embedded offline; do
+  options=()
+  [[ $kind == offline ]] && options=(--offline)
+  first=(); again=()
+  for ((i = 0; i < runs; i++)); do
+    dir="$scratch/$kind-$i"
+    first+=("$(once "$dir" "${options[@]}")")
+    again+=("$(once "$dir" "${options[@]}")")
+  done
+  printf '%-8s first run %5s ms, later runs %5s ms (median of %d)\n' "$kind" \
+    "$(printf '%s\n' "${first[@]}" | median)" "$(printf '%s\n' "${again[@]}" | median)" "$runs"
+done
+
+# From execve to listen(): the service is ready for the client from then on.
+if command -v strace >/dev/null; then
+  ready=()
+  for ((i = 0; i < runs; i++)); do
+    trace="$scratch/trace-$i"
+    strace -f --seccomp-bpf -ttt -e trace=execve,listen -o "$trace" \
+      "$game" --headless --frames 1 --data-dir "$scratch/ready-$i" >/dev/null
+    ready+=("$(awk '/execve\(/ && !start { start = $2 } /listen\(/ && !ready { ready = $2 }
+                    END { printf "%d\n", (ready - start) * 1000 }' "$trace")")
+  done
+  printf 'embedded first run: process start to the service listening %5s ms (median of %d)\n' \
+    "$(printf '%s\n' "${ready[@]}" | median)" "$runs"
+fi

@@ -1,0 +1,68 @@
+// [Game][Bot] the campaign bot from the title on: it reaches a level through the map and the
+// booster popup with a booster bought and paid, and a level that never ends stops it as stuck
+// instead of running for ever.
+#include "bot/Campaign.h"
+#include "engine/Scene.h"
+#include "gameplay/GameplayScene.h"
+#include "screens/PopupSelectItem.h"
+#include "support/PopupsFixture.h"
+
+namespace bq::test {
+namespace {
+
+class Campaign : public PopupsFixture {
+protected:
+    // Runs the bot until `done` holds or `frames` frames have passed; false if they passed.
+    template <class Done>
+    bool runUntil(CampaignBot& bot, Done done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            bot.think();
+            if (done()) return true;
+            step();
+        }
+        return false;
+    }
+    bool inLevel() const { return dynamic_cast<GameplayScene*>(director->getRunningScene()) != nullptr; }
+};
+
+TEST_F(Campaign, ReachesALevelFromTheTitleWithABoosterBoughtInThePopup) {
+    struct Case {
+        int buyEvery;
+        int coins;  // on top of a fresh game's 1000
+        int booster;
+        int price;
+    };
+    // With every booster open the first one tried is the bomb; without coins for any, none.
+    const Case cases[] = {{1, 4000, 0, 500}, {1, -1000, -1, 0}, {0, 4000, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "buy every " << c.buyEvery << ", coins " << 1000 + c.coins);
+        startFreshCampaign(0);
+        for (int i = 0; i < kBoosterCount; ++i) levels->activeItem(i);
+        levels->addCoin(c.coins);
+        CampaignOptions options;
+        options.buyEvery = c.buyEvery;
+        CampaignBot bot(options);
+        ASSERT_TRUE(runUntil(bot, [&] { return inLevel() && !bot.getTrail().empty(); }, 60 * 30)) << "trail " << testing::PrintToString(bot.getTrail());
+        step();
+        EXPECT_EQ(bot.getTrail(), (std::vector<std::string>{"title", "map", "level 1"}));
+        EXPECT_EQ(levels->getSaveData().currcoin, 1000 + c.coins - c.price);
+        for (int i = 0; i < kBoosterCount; ++i) EXPECT_EQ(levels->getItemSelecteds()[i], i == c.booster) << i;
+        EXPECT_EQ(levels->getCurrItems()[0], c.booster == 0 ? 2 : 0);
+        EXPECT_FALSE(bot.isFinished());
+    }
+}
+
+TEST_F(Campaign, ALevelThatDoesNotEndStopsTheRunAsStuck) {
+    startFreshCampaign(0);
+    CampaignOptions options;
+    options.play.frameLimit = 120;  // far too short to finish any level
+    CampaignBot bot(options);
+    ASSERT_TRUE(runUntil(bot, [&] { return bot.isFinished(); }, 60 * 60));
+    EXPECT_TRUE(bot.isStuck());
+    EXPECT_EQ(bot.getStuckReason(), "level 1 did not end");
+    EXPECT_EQ(bot.getLevelsWon(), 0);
+    EXPECT_TRUE(bot.getLevels().empty());
+}
+
+} // namespace
+} // namespace bq::test
