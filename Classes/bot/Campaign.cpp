@@ -21,6 +21,8 @@
 #include "screens/ItemLevel.h"
 #include "screens/MenuLayer.h"
 #include "screens/MenuScene.h"
+#include "screens/PopupLose.h"
+#include "screens/PopupSaveMe.h"
 #include "screens/PopupSelectItem.h"
 #include "screens/PopupWin.h"
 #include "screens/SelectLevelLayer.h"
@@ -238,7 +240,15 @@ void CampaignBot::onLevel() {
         // Its buttons pop in one after another; a player taps NEXT once it has.
         if (next && next->getScale() > 0.99f && standsOpen(win)) tap(next, kRetryFrames);
     } else {
-        tap(AutoplayBot::findVisibleNamed("replayitem"), kRetryFrames);
+        // Out of moves: the offer to play on is turned down (closed until it goes), then the
+        // lose popup's RETRY is tapped once it stands open.
+        auto* saveMe = dynamic_cast<PopupSaveMe*>(hud->getChildByTag(kSaveMePopupTag));
+        auto* lose = dynamic_cast<PopupLose*>(hud->getChildByTag(kLosePopupTag));
+        if (saveMe && saveMe->isShow()) {
+            if (standsOpen(saveMe) && saveMe->getMenu()) tap(saveMe->getMenu()->getChildByName("close"), kRetryFrames);
+        } else if (standsOpen(lose) && lose->getMenu()) {
+            tap(lose->getMenu()->getChildByName("replayitem"), kRetryFrames);
+        }
     }
 }
 

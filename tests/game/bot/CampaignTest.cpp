@@ -52,6 +52,26 @@ TEST_F(Campaign, ReachesALevelFromTheTitleWithABoosterBoughtInThePopup) {
     }
 }
 
+TEST_F(Campaign, ALostLevelIsRetriedThroughTheLosePopupTheMapAndTheBoosterPopup) {
+    startFreshCampaign(0);
+    CampaignBot bot(CampaignOptions{});
+    std::vector<CampaignLevel> told;
+    bot.onLevelDone = [&](const CampaignLevel& level) { told.push_back(level); };
+    ASSERT_TRUE(runUntil(bot, [&] { return inLevel() && !bot.getTrail().empty(); }, 60 * 30));
+    // One move left: the first chain ends the level short of its target.
+    levels->addStep(-(levels->getCurrentData().movesLeft - 1));
+    ASSERT_TRUE(runUntil(bot, [&] { return bot.getTrail().size() == 5; }, 60 * 60))
+        << "trail " << testing::PrintToString(bot.getTrail()) << (bot.isStuck() ? ", " + bot.getStuckReason() : "");
+    EXPECT_EQ(bot.getTrail(), (std::vector<std::string>{"title", "map", "level 1", "map", "level 1"}));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].level, 1);
+    EXPECT_FALSE(told[0].won);
+    EXPECT_EQ(told[0].stars, 0);
+    EXPECT_EQ(told[0].coinsBefore, 1000);
+    EXPECT_FALSE(bot.isFinished());
+    EXPECT_EQ(bot.getLevelsWon(), 0);
+}
+
 TEST_F(Campaign, ALevelThatDoesNotEndStopsTheRunAsStuck) {
     startFreshCampaign(0);
     CampaignOptions options;
