@@ -7,6 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 
 namespace bq::fuzz {
@@ -76,10 +77,15 @@ void writeFile(const std::string& path, std::string_view bytes) {
 
 std::string resourcesDirectory() { return BQ_RESOURCES_DIR; }
 
+void quietEngineLog() {
+    if (!std::getenv("BQ_FUZZ_LOG")) engine::setLogSink([](engine::LogLevel, const std::string&) {});
+}
+
 void setUpHeadlessEngine() {
     static bool done = false;
     if (done) return;
     done = true;
+    quietEngineLog();
     engine::Director* director = engine::Director::getInstance();
     director->reset();
     director->setFrameSize(768, 1024);

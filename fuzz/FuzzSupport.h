@@ -44,9 +44,13 @@ const std::string& scratchDirectory();
 std::string freshDirectory(const std::string& name);
 void writeFile(const std::string& path, std::string_view bytes);
 
+// Damaged inputs make the engine say so on every run: its log goes nowhere unless BQ_FUZZ_LOG
+// is set in the environment.
+void quietEngineLog();
+
 // The director and file system as the headless host sets them up: the design resolution, a
 // running scene, the game's resources (Resources/ of the source tree) as the search root and the
-// writable directory in the scratch directory. Idempotent.
+// writable directory in the scratch directory; the log quiet. Idempotent.
 void setUpHeadlessEngine();
 // The source tree's Resources/ directory.
 std::string resourcesDirectory();
