@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -39,7 +40,13 @@ namespace {
 struct Scratch {
     std::string path;
     Scratch() {
-        std::string base = std::filesystem::temp_directory_path().string() + "/bq-fuzz-XXXXXX";
+        // Saves are written durably (fsync of file and directory), which costs milliseconds on a
+        // disk and nothing in memory: /dev/shm when there is one, else $BQ_FUZZ_TMPDIR or $TMPDIR.
+        std::string root = std::filesystem::temp_directory_path().string();
+        std::error_code error;
+        if (const char* chosen = std::getenv("BQ_FUZZ_TMPDIR"); chosen && *chosen) root = chosen;
+        else if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) root = "/dev/shm";
+        std::string base = root + "/bq-fuzz-XXXXXX";
         if (!mkdtemp(base.data())) {
             std::perror("bq-fuzz: mkdtemp");
             std::abort();

@@ -38,7 +38,8 @@ private:
     size_t size_;
 };
 
-// A directory of this process under $TMPDIR (created on first use, removed at exit). Ends in '/'.
+// A directory of this process in memory (/dev/shm) where possible, else under $BQ_FUZZ_TMPDIR
+// or $TMPDIR (created on first use, removed at exit). Ends in '/'.
 const std::string& scratchDirectory();
 // A fresh empty directory below the scratch directory (the previous one of that name is removed).
 std::string freshDirectory(const std::string& name);
