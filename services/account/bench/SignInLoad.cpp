@@ -1,7 +1,8 @@
 // Sign-ins per second and their latency with many concurrent clients on loopback, with the
-// production password cost. One run per backend: SQLite by default; under
-// tests/run_with_postgres.sh the helper's server uses a fresh PostgreSQL database.
-//   bq_account_load [CLIENTS] [SECONDS]     (defaults: 64 clients, 10 seconds)
+// production password cost (or, with "minimum", the cheapest hash: what the service costs
+// beside the hash). One run per backend: SQLite by default; under tests/run_with_postgres.sh the
+// helper's server uses a fresh PostgreSQL database.
+//   bq_account_load [CLIENTS] [SECONDS] [production|minimum]   (defaults: 64, 10, production)
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -55,9 +56,16 @@ double percentile(std::vector<double>& sorted, double fraction) {
 int main(int argc, char** argv) {
     const int clients = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
     const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10.0;
+    const std::string cost = argc > 3 ? argv[3] : "production";
+    if (cost != "production" && cost != "minimum") {
+        std::fprintf(stderr, "bq_account_load: the cost is production or minimum, not %s\n", cost.c_str());
+        return 2;
+    }
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    bq::account::ServiceSettings settings; // production: interactive argon2id cost
+    // production: libsodium's interactive argon2id cost, as the service runs by default
+    bq::account::ServiceSettings settings =
+        cost == "minimum" ? bq::account::testing::quickSettings() : bq::account::ServiceSettings{};
     settings.threads = std::max(64, clients + 8);
     bq::account::testing::TestAccountServer server(settings);
     if (!server.ok()) {
@@ -65,8 +73,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string game = bq::account::kBramblequoxGameId;
-    std::printf("backend %s, %d clients, %.0f s, %u processors\n", server.backend().c_str(), clients, seconds,
-                std::thread::hardware_concurrency());
+    std::printf("backend %s, %d clients, %.0f s, %s password cost, %u processors\n", server.backend().c_str(),
+                clients, seconds, cost.c_str(), std::thread::hardware_concurrency());
 
     // Every client signs in as its own player.
     {

@@ -2,6 +2,7 @@
 #include <latch>
 #include <thread>
 
+#include "Database.h"
 #include "ServiceClient.h"
 
 namespace bq::account::test {
@@ -101,6 +102,20 @@ TEST_F(ServiceTest, SignInGivesANewSessionAndRefusesWrongPasswordsAndNames) {
         EXPECT_EQ(refused.errorCode(), "INVALID_USN_PWD");
         EXPECT_FALSE(refused.json.HasMember("session"));
     }
+}
+
+TEST_F(ServiceTest, NamesNoAccountCanHaveAreRefusedWithoutAStoreRow) {
+    // Such names cannot be guessed, so there is nothing to slow down; a megabyte-long name per
+    // attempt must not fill the database.
+    std::unique_ptr<Database> db = openDatabase(databaseLocation(server->dir(), server->database()), 1);
+    for (const std::string& name : {std::string(100 * 1024, 'k'), std::string("kim'--"), std::string("ki")}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        Answer refused = signIn(name, "secret");
+        EXPECT_EQ(refused.errorCode(), "INVALID_USN_PWD");
+    }
+    EXPECT_EQ(db->run("SELECT COUNT(*) FROM failed_sign_ins").integer(0, 0), 0);
+    EXPECT_EQ(signIn("nobody", "secret").errorCode(), "INVALID_USN_PWD");
+    EXPECT_EQ(db->run("SELECT COUNT(*) FROM failed_sign_ins").integer(0, 0), 1) << "a possible name counts";
 }
 
 TEST_F(ServiceTest, UnknownGameIsRefusedEverywhere) {
