@@ -13,7 +13,8 @@ namespace BackKey {
 void attach(engine::Node* node, std::function<void()> onBack);
 
 // The back key in a level: opens the pause popup as the pause button does; on the open pause
-// popup it continues the level as CONTINUE does. While any other dialog is up it does nothing.
+// popup it continues the level as CONTINUE does. While any other dialog is up it does nothing
+// (the hint bubble of the first levels is not one).
 void pauseLevel(GameplayScene* scene);
 
 }  // namespace BackKey
