@@ -10,6 +10,7 @@
 
 #include "AutoplayJobs.h"
 #include "AppDelegate.h"
+#include "AssetPack.h"
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "Lib/Utilities.h"
@@ -174,6 +175,11 @@ HostApplication makeGameApplication() {
                 state.exitCode = 2;
                 return;
             }
+            if (std::string problem = LevelManager::getInstance()->getLevelProblem(state.replay->level - 1); !problem.empty()) {
+                std::fprintf(stderr, "bramblequox: cannot play %s back: %s\n", options.replay.c_str(), problem.c_str());
+                state.exitCode = 2;
+                return;
+            }
             engine::Director::getInstance()->setAnimationInterval(state.replay->frameTime);
             startFreshRun(state.replay->level, state.replay->seed);
             state.player = std::make_unique<ReplayPlayer>(*state.replay);
@@ -187,11 +193,6 @@ HostApplication makeGameApplication() {
             return;
         }
         if (level > 0) {
-            if (level > 100) {
-                std::fprintf(stderr, "bramblequox: there are levels 1 to 100, not %d\n", level);
-                state.exitCode = 2;
-                return;
-            }
             int reached = LevelManager::getInstance()->getSaveData().playableid + 1;
             if (level > reached) {
                 std::printf("bramblequox: --level %d opens levels %d to %d in the save in %s\n", level, reached + 1,
@@ -201,6 +202,34 @@ HostApplication makeGameApplication() {
             GameManager::getInstance()->runSceneWithID(kSceneGameplay);
             if (!options.record.empty()) state.recorder = std::make_unique<ReplayRecorder>(options.seed, level);
         }
+    };
+    // Before anything is opened: an asset pack the game cannot run on, a level list that is no
+    // list, a level that is not in the table or cannot be played.
+    application.refuseStart = [](const HostOptions& options) -> std::string {
+        std::vector<std::string> problems = AssetPack::check();
+        if (!problems.empty()) {
+            std::string text = "the asset pack in " + options.resourcesDir + " cannot be played:";
+            for (const std::string& problem : problems) text += "\n  " + problem;
+            return text;
+        }
+        std::vector<int> wanted;
+        if (!options.autoplay.empty()) {
+            wanted = parseLevelList(options.autoplay);
+            if (wanted.empty()) return "--autoplay wants levels from 1 to 100 such as 1-10,15, not '" + options.autoplay + "'";
+        } else if (options.level > 0) {
+            wanted.push_back(options.level);
+        } else {
+            for (int level = 1; level <= options.campaign; ++level) wanted.push_back(level);  // played in order
+        }
+        LevelManager* levels = LevelManager::getInstance();
+        levels->loadMaps();
+        std::string refused;
+        for (int level : wanted) {
+            if (std::string problem = levels->getLevelProblem(level - 1); !problem.empty()) {
+                refused += (refused.empty() ? "" : "\n") + problem;
+            }
+        }
+        return refused;
     };
     application.enterBackground = [] {
         if (run().app) run().app->applicationDidEnterBackground();

@@ -21,6 +21,19 @@ bool parseInteger(const std::string& text, long minimum, long& value) {
     return true;
 }
 
+// Paths are checked with error codes: a symlink loop or an over-long name is a message.
+bool isDirectory(const std::string& path, const char* what, std::string& error) {
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) return true;
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        error = std::string(what) + " '" + path.substr(0, 200) + (path.size() > 200 ? "..." : "") + "' cannot be used: " + ec.message();
+    } else {
+        error = std::string(what) + " '" + path.substr(0, 200) + (path.size() > 200 ? "..." : "") + "' does not exist";
+    }
+    return false;
+}
+
 } // namespace
 
 std::string hostUsage() {
@@ -101,10 +114,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!takeValue(options.dataDir)) return false;
         } else if (arg == "--resources") {
             if (!takeValue(options.resourcesDir)) return false;
-            if (!std::filesystem::is_directory(options.resourcesDir)) {
-                error = "resources directory '" + options.resourcesDir + "' does not exist";
-                return false;
-            }
+            if (!isDirectory(options.resourcesDir, "resources directory", error)) return false;
         } else if (arg == "--seed") {
             if (!takeInteger(LONG_MIN, number)) return false;
             options.seed = number;
@@ -156,8 +166,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (options.accountUrl.back() != '/') options.accountUrl += '/';
         } else if (arg == "--account-ca") {
             if (!takeValue(options.accountCa)) return false;
-            if (!std::filesystem::is_regular_file(options.accountCa)) {
-                error = "certificate authority file '" + options.accountCa + "' does not exist";
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(options.accountCa, ec)) {
+                error = "certificate authority file '" + options.accountCa + "' " + (ec ? "cannot be used: " + ec.message() : "does not exist");
                 return false;
             }
         } else if (arg == "--offline") {

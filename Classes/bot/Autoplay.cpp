@@ -213,17 +213,24 @@ AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& opt
 }
 
 std::vector<int> parseLevelList(const std::string& text) {
+    // Digits only, at most three of them: no sign, no spaces, nothing that could wrap around.
+    auto number = [](const std::string& part, int& value) {
+        if (part.empty() || part.size() > 3) return false;
+        for (char c : part)
+            if (c < '0' || c > '9') return false;
+        value = std::atoi(part.c_str());
+        return value >= 1 && value <= 100;
+    };
     std::vector<int> levels;
     size_t at = 0;
-    while (at < text.size()) {
+    while (at <= text.size()) {
         size_t comma = text.find(',', at);
         std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        size_t dash = part.find('-');
         int first = 0, last = 0;
-        char dash = 0;
-        int read = std::sscanf(part.c_str(), "%d%c%d", &first, &dash, &last);
-        if (read == 1) last = first;
-        else if (read != 3 || dash != '-') return {};
-        if (first < 1 || last < first || last > 100) return {};
+        if (!number(part.substr(0, dash), first)) return {};
+        if (dash == std::string::npos) last = first;
+        else if (!number(part.substr(dash + 1), last) || last < first) return {};
         for (int n = first; n <= last; ++n) levels.push_back(n);
         if (comma == std::string::npos) break;
         at = comma + 1;

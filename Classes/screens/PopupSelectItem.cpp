@@ -4,6 +4,7 @@
 
 #include "GameManager.h"
 #include "LevelManager.h"
+#include "Lib/Utilities.h"
 #include "engine/Actions.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -254,9 +255,15 @@ void PopupSelectItem::unpick(int slot) {
 }
 
 void PopupSelectItem::onChangeScene() {
+    LevelManager* levels = LevelManager::getInstance();
+    if (std::string problem = levels->getLevelProblem(levels->getTempLevel()); !problem.empty()) {
+        // Closing without PLAY gives the picked boosters back.
+        Utilities::pushLog(problem.c_str());
+        Hide();
+        return;
+    }
     playPressed = true;
     playEffect("sounds/bn_pressed.mp3");
-    LevelManager* levels = LevelManager::getInstance();
     levels->playLevel(levels->getTempLevel());
     // After playLevel, which clears any earlier choice.
     levels->setItemSelecteds(selected);
