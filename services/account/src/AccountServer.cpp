@@ -89,9 +89,13 @@ std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std:
     AccountService* service = running->service.get();
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http.set_payload_max_length(options.settings.maxBodyBytes);
-    http.set_keep_alive_max_count(1000);
-    // An idle kept-alive connection holds a thread, and stop() waits for it: keep it short.
-    http.set_keep_alive_timeout(1);
+    // One request per connection ("Connection: close" on every reply). A kept-alive connection
+    // that the server closes after its idle time races a client that sends on it at that moment
+    // (the request is lost: "Failed sending data to the peer"; with requests about a second
+    // apart, one in twenty failed), and an idle one holds a thread that stopping the server
+    // waits for. The game sends a request every few seconds at most, so a TLS handshake each
+    // costs it nothing; a sign-in costs a hundred times more in its password hash.
+    http.set_keep_alive_max_count(1);
     // Headers and body leave in separate writes; without this each reply waits for a delayed ACK.
     http.set_tcp_nodelay(true);
     // The body is read here rather than by the library, which caps urlencoded forms at 8 KiB
