@@ -24,6 +24,8 @@ struct HostOptions {
     int level = 0;             // 1-based level to go straight to; 0: none
     std::string storeMode = "approve";  // the sandbox store's answer: approve, decline or cancel
     std::string autoplay;      // levels for the bot, e.g. "1-10,15"; empty: a person plays
+    std::string bot = "expert";  // the bot's player model: expert or casual
+    bool samples = false;      // print the bot's counters at every move (for balancing)
     int runs = 1;              // bot runs per level (or campaign runs)
     int jobs = 0;              // bot processes for a headless --autoplay; 0: one per core
     int campaign = 0;          // levels the bot wins from the title on; 0: no campaign

@@ -80,6 +80,12 @@ void reportSaveMessages(const HostOptions& options) {
     }
 }
 
+BotModel botModelOf(const HostOptions& options) {
+    BotModel model = BotModel::Expert;
+    parseBotModel(options.bot, model);  // the command line was checked: expert or casual
+    return model;
+}
+
 // Starts run number `index` of the autoplay session; false when all are done.
 bool startNextAutoplayRun(const HostOptions& options) {
     GameRun& state = run();
@@ -90,7 +96,9 @@ bool startNextAutoplayRun(const HostOptions& options) {
     ++state.nextRun;
     startFreshRun(level, seed);
     if (!options.record.empty() && total == 1) state.recorder = std::make_unique<ReplayRecorder>(seed, level);
-    state.bot = std::make_unique<AutoplayBot>();
+    AutoplayOptions botOptions = autoplayOptionsFor(botModelOf(options), seed);
+    botOptions.sample = options.samples;
+    state.bot = std::make_unique<AutoplayBot>(botOptions);
     return true;
 }
 
@@ -102,6 +110,7 @@ bool autoplayFrame(const HostOptions& options) {
     endAutoplayRun();
     AutoplayResult result = state.bot->getResult();
     long seed = options.seed + static_cast<long>((state.nextRun - 1) % static_cast<size_t>(options.runs));
+    std::fputs(formatAutoplaySamples(result.level, seed, state.bot->getSamples()).c_str(), stdout);
     printResult(result, seed);
     state.results.push_back(result);
     state.bot.reset();
@@ -114,7 +123,8 @@ bool autoplayInWorkers(const HostOptions& options, int jobs) {
     GameRun& state = run();
     std::vector<AutoplayRun> runs;
     for (int level : state.levels)
-        for (int k = 0; k < options.runs; ++k) runs.push_back({level, options.seed + k, expectedAutoplayFrames(level)});
+        for (int k = 0; k < options.runs; ++k)
+            runs.push_back({level, options.seed + k, expectedAutoplayFrames(level), botModelOf(options), options.samples});
     std::string error;
     bool done = runAutoplayJobs(runs, jobs, options.dataDir, [&](size_t index, const AutoplayRunOutcome& outcome) {
         std::fputs(outcome.printed.c_str(), stdout);

@@ -52,6 +52,9 @@ std::string hostUsage() {
            "  --size WxH          window size in pixels (default: fit the screen)\n"
            "  --autoplay LEVELS   a bot plays these levels (e.g. 1-10,15) and prints a line per run\n"
            "  --runs N            bot runs per level (default 1; run k uses seed + k)\n"
+           "  --bot MODEL         the bot's player: expert (default; longest chains, PLAY ON)\n"
+           "                      or casual (random chains, pauses to think, no PLAY ON)\n"
+           "  --samples           print the level's counters as each bot move starts\n"
            "  --jobs N            bot processes for a headless --autoplay (default: one per core)\n"
            "  --campaign N        a bot plays from the title through the map until N levels are won\n"
            "  --record FILE       record the touches of the run (with --level or --autoplay)\n"
@@ -146,6 +149,14 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.runs = int(number);
+        } else if (arg == "--bot") {
+            if (!takeValue(options.bot)) return false;
+            if (options.bot != "expert" && options.bot != "casual") {
+                error = "option --bot wants expert or casual, not '" + options.bot + "'";
+                return false;
+            }
+        } else if (arg == "--samples") {
+            options.samples = true;
         } else if (arg == "--jobs") {
             if (!takeInteger(1, number) || number > 1024) {
                 if (error.empty()) error = "option --jobs is out of range";

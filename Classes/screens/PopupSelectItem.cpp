@@ -72,10 +72,7 @@ bool PopupSelectItem::init() {
     if (MenuItemSprite* play = makeButton("btn_empty_0.png", "btn_empty_1.png", select)) {
         play->setPosition(bw / 2, bh * 0.27f);
         const Size size = play->getContentSize();
-        if (Label* caption = Label::createWithBMFont("font_button.fnt", "PLAY")) {
-            caption->setPosition(size.width / 2, size.height / 2 + 40);
-            play->addChild(caption);
-        }
+        addCaption(play, "font_button.fnt", "PLAY", {size.width / 2, size.height / 2 + 40}, size.width * 0.8f);
         menu->addChild(play, 1, kPlayTag);
     }
 

@@ -113,8 +113,12 @@ TEST_F(Campaign, ALostLevelIsRetriedThroughTheLosePopupTheMapAndTheBoosterPopup)
     std::vector<CampaignLevel> told;
     bot.onLevelDone = [&](const CampaignLevel& level) { told.push_back(level); };
     ASSERT_TRUE(runUntil(bot, [&] { return inLevel() && !bot.getTrail().empty(); }, 60 * 30));
-    // One move left: the first chain ends the level short of its target.
+    // One move left and a target out of reach: the first chain ends the level short of it,
+    // however long a chain the board happens to offer.
     levels->addStep(-(levels->getCurrentData().movesLeft - 1));
+    strMapData map = levels->getMapData();
+    map.neededscore = 100000;
+    levels->setMapData(map);
     ASSERT_TRUE(runUntil(bot, [&] { return bot.getTrail().size() == 5; }, 60 * 60))
         << "trail " << testing::PrintToString(bot.getTrail()) << (bot.isStuck() ? ", " + bot.getStuckReason() : "");
     EXPECT_EQ(bot.getTrail(), (std::vector<std::string>{"title", "map", "level 1", "map", "level 1"}));
