@@ -362,6 +362,8 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
         return 2;
     }
     options.dataDir = data.path();
+    // A throwaway directory is removed when the run ends: its saves need no flush to disk.
+    engine::FileUtils::setFlushToDisk(!throwaway);
     prepareEngine(options);
     installDesktopPlatform(options.dataDir, parseStoreMode(options.storeMode).value_or(StoreMode::APPROVE));
     // Runs in a throwaway directory never sign in: they start no service.

@@ -35,6 +35,8 @@ std::string TextureCache::keyFor(const std::string& path) const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    // Asked again by the full path it is cached under (particle bursts do): no look-up on disk.
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second.get();
     std::string key = keyFor(path);
     if (key.empty()) {
         if (!path.empty()) warnOnce(path, "textures", "no image %s in the search paths", path.c_str());
