@@ -33,14 +33,12 @@ constexpr int kWidth = 768, kHeight = 1024;
 class DriverWindow {
 public:
     explicit DriverWindow(const std::string& driver) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error_ = SDL_GetError();
-            return;
-        }
-        started_ = true;
-        const char* video = SDL_GetCurrentVideoDriver();
+        // Video starts once for every benchmark here and stays up (the connection to the
+        // display with it).
+        static const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const char* video = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
         if (!video || std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) {
-            error_ = "no display (run under xvfb-run)";
+            error_ = std::string("no display (run under xvfb-run): ") + (video ? video : SDL_GetError());
             return;
         }
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
@@ -57,13 +55,11 @@ public:
         renderer_.reset();
         if (window_) SDL_DestroyWindow(window_);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
-        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     std::unique_ptr<SdlRenderer> take() { return std::move(renderer_); }
     const std::string& error() const { return error_; }
 
 private:
-    bool started_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::string error_;
