@@ -7,6 +7,7 @@
 
 #include "AccountProgressCloud.h"
 #include "AccountTitle.h"
+#include "AssetPack.h"
 #include "GameManager.h"
 #include "GameScenes.h"
 #include "LevelManager.h"
@@ -29,18 +30,6 @@ constexpr float kArtHeight = 1024;
 
 GLContextAttrs contextAttrs;
 
-const char* const kSpriteSheets[] = {
-    "main_ui_4.plist", "main_ui_3.plist", "main_ui_2.plist", "main_ui_1.plist", "main_ui_0.plist", "regist_ui.plist",
-};
-
-const char* const kFrameAnimations[] = {"anim_coin.xml", "anim_lamp.xml"};
-
-const char* const kArmatureFiles[] = {
-    "DogAnim.ExportJson",  "PandaAnim.ExportJson", "PigAnim.ExportJson",  "SquirrelAnim.ExportJson",
-    "FrogAnim.ExportJson", "PenguinAnim.ExportJson", "BombAnim.ExportJson", "ColorAnim.ExportJson",
-    "LineAnim.ExportJson", "FocusAnim.ExportJson",
-};
-
 }  // namespace
 
 void AppDelegate::initGLContextAttrs() { contextAttrs = {8, 8, 8, 8, 24, 8}; }
@@ -55,7 +44,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FIXED_WIDTH);
 
     // 3. The art and animations, at half the design size.
-    engine::FileUtils::getInstance()->setSearchPaths({"hd", "anims"});
+    engine::FileUtils::getInstance()->setSearchPaths(AssetPack::kSearchPaths);
     director->setContentScaleFactor(std::min(kArtWidth / kDesignWidth, kArtHeight / kDesignHeight));
 
     // 4. No frame statistics are drawn by this engine; 60 frames a second.
@@ -65,13 +54,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     VemloxSDK::VemloxSdk::GetInstance()->setUseLiveServer(true);
 
     // 6. Shared sprite sheets, their pictures decoded side by side.
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles({std::begin(kSpriteSheets), std::end(kSpriteSheets)});
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
+        {std::begin(AssetPack::kSharedSheets), std::end(AssetPack::kSharedSheets)});
 
     // 7. Frame animations.
-    for (const char* file : kFrameAnimations) AnimatePacker::getInstance()->loadAnimations(file);
+    for (const char* file : AssetPack::kFrameAnimations) AnimatePacker::getInstance()->loadAnimations(file);
 
     // 8. Skeletal animations of the pets, bombs and effects.
-    for (const char* file : kArmatureFiles) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
+    for (const char* file : AssetPack::kArmatureFiles) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
 
     // 9. Levels and progress, then the sound switches from the settings store.
     LevelManager* levels = LevelManager::getInstance();

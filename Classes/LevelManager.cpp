@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "engine/FileUtils.h"
+#include "gameplay/GameplayTypes.h"
+#include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Value.h"
 
@@ -78,7 +80,45 @@ void LevelManager::loadMaps() {
         data.neededcolor[2] = readInt(level, "neededcolor2");
         data.traptype = readInt(level, "traptype");
         data.trapcount = readInt(level, "trapcount");
+        levelProblems[n - 1] = checkLevel(data);
+        if (!levelProblems[n - 1].empty()) {
+            // Once a process, however often the table is read.
+            const std::string problem = getLevelProblem(n - 1);
+            engine::warnOnce(problem, "levels", "%s", problem.c_str());
+        }
     }
+}
+
+std::string LevelManager::checkLevel(const strMapData& level) {
+    char why[96];
+    auto refuse = [&why](const char* format, auto... values) {
+        std::snprintf(why, sizeof why, format, values...);
+        return std::string(why);
+    };
+    const char* limit = level.timetype == 1 ? "moves" : "seconds";
+    if (level.totalpetcolor < 1 || level.totalpetcolor > kPetColorCount)
+        return refuse("it has %d pet colours (1 to %d)", level.totalpetcolor, kPetColorCount);
+    if (level.totalpet < 1 || level.totalpet > kMostPets)
+        return refuse("it drops %d pets (1 to %d)", level.totalpet, kMostPets);
+    if (level.totalstep < 1 || level.totalstep > kLongestLimit)
+        return refuse("its limit is %d %s (1 to %d)", level.totalstep, limit, kLongestLimit);
+    if (level.neededscore < 0) return refuse("its target score is %d (not negative)", level.neededscore);
+    if (level.totalneededpetcolor < 0 || level.totalneededpetcolor > 3)
+        return refuse("it has %d colour targets (0 to 3)", level.totalneededpetcolor);
+    for (int i = 0; i < 3; ++i) {
+        if (level.petcolor[i] < 0 || level.petcolor[i] >= kPetColorCount)
+            return refuse("colour target %d is colour %d (0 to %d)", i + 1, level.petcolor[i], kPetColorCount - 1);
+        if (level.neededcolor[i] < 0) return refuse("colour target %d asks for %d pets (not negative)", i + 1, level.neededcolor[i]);
+    }
+    if (level.trapcount < 0 || level.trapcount > 2) return refuse("it places %d obstacles (0 to 2)", level.trapcount);
+    return {};
+}
+
+std::string LevelManager::getLevelProblem(int index) const {
+    const std::string number = std::to_string(static_cast<long>(index) + 1);
+    if (index < 0 || index >= levelCount) return "level " + number + " is not in the level table";
+    if (levelProblems[index].empty()) return {};
+    return "level " + number + " cannot be played: " + levelProblems[index];
 }
 
 void LevelManager::setMapData(const strMapData& data) {
@@ -107,14 +147,25 @@ void LevelManager::playLevel(int index) {
     saveDataUser();
 }
 
-void LevelManager::startLevelFromScreen(int index, LeftLevel left) {
+bool LevelManager::startLevelFromScreen(int index, LeftLevel left) {
     if (left != LeftLevel::NotRecorded) saveScore(false, left == LeftLevel::Skipped);
     const int last = std::max(levelCount, 1) - 1;
     const int next = std::clamp(index, 0, last);
+    if (std::string problem = getLevelProblem(next); !problem.empty()) {
+        // The map opens on the level left, without a booster choice for the refused one; the
+        // refused level is open on it as it would have been, and says why when tapped.
+        advanceMarker = false;
+        setIsShowPopItem(false);
+        if (saveData.playableid < next) saveData.playableid = next;
+        saveDataUser();
+        postSaveMessage(problem);
+        return false;
+    }
     advanceMarker = next > currMapId;
     setIsShowPopItem(true);
     setTempLevel(next);
     playLevel(next);
+    return true;
 }
 
 void LevelManager::resetCurrentData() {

@@ -44,6 +44,19 @@ public:
     strMapData getLevelData(int index) const;
     // How many levels "maps.plist" described (after the cut to 100).
     int getLevelCount() const { return levelCount; }
+    // The levels of the table whose values are out of range are refused: they stay in the table
+    // (the map shows them) but no screen, bot or replay plays them, and they say why.
+    // Sensible ranges: 1 to 6 pet colours, 1 to 100 pets, 1 to 100,000 moves or seconds,
+    // targets not negative, 0 to 3 colour targets of colours 0 to 5, 0 to 2 obstacles.
+    static constexpr int kMostPets = 100;
+    static constexpr int kLongestLimit = 100000;
+    // Why `level` cannot be played (its first value out of range); empty when it can.
+    static std::string checkLevel(const strMapData& level);
+    // Whether level `index` is in the table and can be played.
+    bool isLevelPlayable(int index) const { return getLevelProblem(index).empty(); }
+    // "level N cannot be played: <why>" for a refused level or one outside the table; empty for
+    // one that can be played.
+    std::string getLevelProblem(int index) const;
 
     // --- the run -------------------------------------------------------------------------------
     // Starts level `index` (kept within 0..99): counters reset. No scene change. Writes the save.
@@ -55,7 +68,10 @@ public:
     // keeps `index` on the table (past the last level the last one is started again), lets the map
     // walk its marker when that is a later level and open the booster choice for it, then starts
     // it (counters reset, progress saved). No scene change: the caller shows the level map.
-    void startLevelFromScreen(int index, LeftLevel left = LeftLevel::NotRecorded);
+    // A refused level (isLevelPlayable) is not started: the level being left is recorded, the
+    // refused one opened on the map as a started one would be, the map opens without the
+    // booster choice and a message says why; false then.
+    bool startLevelFromScreen(int index, LeftLevel left = LeftLevel::NotRecorded);
     void resetCurrentData();
     // The counters of the run (score, moves and time left, colours, power).
     const strCurrentData& getCurrentData() const { return current; }
@@ -137,7 +153,8 @@ public:
     // unreadable save, or the write failed); a failed write posts "progress could not be
     // saved: <reason>" once until a save succeeds again.
     bool saveDataUser();
-    // Messages about the save for the player, oldest first; taking them empties the list.
+    // Messages for the player (about the save, or a level that cannot be started), oldest
+    // first; taking them empties the list.
     std::vector<std::string> takeSaveMessages();
     bool hasSaveMessages() const { return !saveMessages.empty(); }
     // Whether a save of this process failed to be written (a headless run then exits non-zero).
@@ -187,6 +204,7 @@ private:
     void uploadProgress();
 
     strMapData levelTable[kMaxLevels] = {};
+    std::string levelProblems[kMaxLevels];  // checkLevel of each described level
     int levelCount = 0;
     strMapData currentMap;
 

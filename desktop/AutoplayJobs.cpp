@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
+#include <type_traits>
 
 #include "DesktopPlatform.h"
 #include "LevelManager.h"
@@ -29,6 +30,8 @@ constexpr uint32_t kNoMoreRuns = UINT32_MAX;
 constexpr double kFramesPerMove = 100;
 
 // What a worker sends back for a run; `printedLength` bytes of its printed text follow.
+// Sent through a pipe as it is in memory.
+static_assert(std::is_trivially_copyable_v<AutoplayResult>);
 struct OutcomeHeader {
     uint32_t index;
     AutoplayResult result;
@@ -93,11 +96,15 @@ std::string readSince(int fd, off_t& offset) {
             const AutoplayRun& run = runs[index];
             OutcomeHeader header{};
             header.index = index;
-            header.result = runAutoplayLevel(run.level, run.seed, {}, [] {
+            AutoplayOptions options = autoplayOptionsFor(run.model, run.seed);
+            options.sample = run.samples;
+            std::vector<AutoplaySample> samples;
+            header.result = runAutoplayLevel(run.level, run.seed, options, [] {
                 engine::AudioEngine::update();
                 return true;
-            });
+            }, &samples);
             endAutoplayRun();
+            std::fputs(formatAutoplaySamples(run.level, run.seed, samples).c_str(), stdout);
             LevelManager* levels = LevelManager::getInstance();
             header.finalScore = levels->getCurrentData().score;
             header.finalCoins = levels->getSaveData().currcoin;

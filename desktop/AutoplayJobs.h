@@ -17,6 +17,8 @@ struct AutoplayRun {
     int level = 1;  // 1-based
     long seed = 0;
     double expectedFrames = 0;  // a guess of its length, to hand out the long ones first
+    BotModel model = BotModel::Expert;
+    bool samples = false;  // print the counters at every move with the run's output
 };
 
 struct AutoplayRunOutcome {

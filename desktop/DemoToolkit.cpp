@@ -65,7 +65,7 @@ void openDialog(Node* root, Texture2D* capture) {
     if (TextBoxEx* box = TextBoxEx::create(Size(470, 58), 22)) {
         box->setPlaceHolder("Type here");
         box->setPlaceholderFontSize(22);
-        box->setFontColor(Color3B(60, 60, 60));
+        box->setFontColor(Color3B{60, 60, 60});
         box->setPosition(260, 218);
         frame->addChild(box);
     }
@@ -88,7 +88,7 @@ void openDialog(Node* root, Texture2D* capture) {
     frame->setCenterDirectorAddBack(capture, true);
     // The capture behind the dialog, dimmed: the frame's backdrop is its lowest child.
     for (Node* child : frame->getChildren()) {
-        if (child->getLocalZOrder() < 0) child->setColor(Color3B(90, 90, 100));
+        if (child->getLocalZOrder() < 0) child->setColor(Color3B{90, 90, 100});
     }
 }
 

@@ -353,6 +353,14 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
     const HostApplication application = options.demo ? demoApplication() : chosen;
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
     if (options.resourcesDir.empty()) options.resourcesDir = defaultResourcesDir(argc > 0 ? argv[0] : nullptr);
+    engine::FileUtils::getInstance()->setResourceRoot(options.resourcesDir);
+    options.resourcesDir = engine::FileUtils::getInstance()->getResourceRoot();
+    if (application.refuseStart) {
+        if (std::string refusal = application.refuseStart(options); !refusal.empty()) {
+            std::fprintf(stderr, "bramblequox: %s\n", refusal.c_str());
+            return 2;
+        }
+    }
     RunDataDirectory data;
     std::string dataError;
     const bool throwaway = application.usesThrowawayData && application.usesThrowawayData(options);

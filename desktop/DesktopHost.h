@@ -24,6 +24,8 @@ struct HostOptions {
     int level = 0;             // 1-based level to go straight to; 0: none
     std::string storeMode = "approve";  // the sandbox store's answer: approve, decline or cancel
     std::string autoplay;      // levels for the bot, e.g. "1-10,15"; empty: a person plays
+    std::string bot = "expert";  // the bot's player model: expert or casual
+    bool samples = false;      // print the bot's counters at every move (for balancing)
     int runs = 1;              // bot runs per level (or campaign runs)
     int jobs = 0;              // bot processes for a headless --autoplay; 0: one per core
     int campaign = 0;          // levels the bot wins from the title on; 0: no campaign
@@ -60,6 +62,10 @@ struct HostApplication {
     // True for a run that must leave the person's data directory alone (a bot, a replay): it
     // gets a throwaway one (options.dataDir names it), removed when the run ends.
     std::function<bool(const HostOptions&)> usesThrowawayData;
+    // Runs once the options are read and the engine's resource root is set, before the data
+    // directory is touched: a non-empty text (an asset pack the game cannot run on, levels it
+    // cannot play) refuses the start, printed, with exit code 2.
+    std::function<std::string(const HostOptions&)> refuseStart;
     // True for an application whose player may sign in to the account service: unless told
     // otherwise, the host then runs the service itself (EmbeddedAccount.h).
     bool signsIn = false;
@@ -70,8 +76,8 @@ const HostOptions& currentHostOptions();
 
 // Runs the demo scene. Returns the process exit code (2 for bad options).
 int runHost(int argc, char** argv);
-// Runs `application`. Returns the process exit code (2 for bad options, a data directory that
-// cannot be used or is in use by another instance; 1 when a screenshot could not be written;
+// Runs `application`. Returns the process exit code (2 for bad options, a start the application
+// refuses, a data directory that cannot be used or is in use by another instance; 1 when a screenshot could not be written;
 // 128 + the signal number when SIGINT or SIGTERM ended the run, after it cleaned up).
 int runHost(int argc, char** argv, const HostApplication& application);
 

@@ -10,6 +10,7 @@
 
 #include "AutoplayJobs.h"
 #include "AppDelegate.h"
+#include "AssetPack.h"
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "Lib/Utilities.h"
@@ -79,6 +80,12 @@ void reportSaveMessages(const HostOptions& options) {
     }
 }
 
+BotModel botModelOf(const HostOptions& options) {
+    BotModel model = BotModel::Expert;
+    parseBotModel(options.bot, model);  // the command line was checked: expert or casual
+    return model;
+}
+
 // Starts run number `index` of the autoplay session; false when all are done.
 bool startNextAutoplayRun(const HostOptions& options) {
     GameRun& state = run();
@@ -89,7 +96,9 @@ bool startNextAutoplayRun(const HostOptions& options) {
     ++state.nextRun;
     startFreshRun(level, seed);
     if (!options.record.empty() && total == 1) state.recorder = std::make_unique<ReplayRecorder>(seed, level);
-    state.bot = std::make_unique<AutoplayBot>();
+    AutoplayOptions botOptions = autoplayOptionsFor(botModelOf(options), seed);
+    botOptions.sample = options.samples;
+    state.bot = std::make_unique<AutoplayBot>(botOptions);
     return true;
 }
 
@@ -101,6 +110,7 @@ bool autoplayFrame(const HostOptions& options) {
     endAutoplayRun();
     AutoplayResult result = state.bot->getResult();
     long seed = options.seed + static_cast<long>((state.nextRun - 1) % static_cast<size_t>(options.runs));
+    std::fputs(formatAutoplaySamples(result.level, seed, state.bot->getSamples()).c_str(), stdout);
     printResult(result, seed);
     state.results.push_back(result);
     state.bot.reset();
@@ -113,7 +123,8 @@ bool autoplayInWorkers(const HostOptions& options, int jobs) {
     GameRun& state = run();
     std::vector<AutoplayRun> runs;
     for (int level : state.levels)
-        for (int k = 0; k < options.runs; ++k) runs.push_back({level, options.seed + k, expectedAutoplayFrames(level)});
+        for (int k = 0; k < options.runs; ++k)
+            runs.push_back({level, options.seed + k, expectedAutoplayFrames(level), botModelOf(options), options.samples});
     std::string error;
     bool done = runAutoplayJobs(runs, jobs, options.dataDir, [&](size_t index, const AutoplayRunOutcome& outcome) {
         std::fputs(outcome.printed.c_str(), stdout);
@@ -174,6 +185,11 @@ HostApplication makeGameApplication() {
                 state.exitCode = 2;
                 return;
             }
+            if (std::string problem = LevelManager::getInstance()->getLevelProblem(state.replay->level - 1); !problem.empty()) {
+                std::fprintf(stderr, "bramblequox: cannot play %s back: %s\n", options.replay.c_str(), problem.c_str());
+                state.exitCode = 2;
+                return;
+            }
             engine::Director::getInstance()->setAnimationInterval(state.replay->frameTime);
             startFreshRun(state.replay->level, state.replay->seed);
             state.player = std::make_unique<ReplayPlayer>(*state.replay);
@@ -187,11 +203,6 @@ HostApplication makeGameApplication() {
             return;
         }
         if (level > 0) {
-            if (level > 100) {
-                std::fprintf(stderr, "bramblequox: there are levels 1 to 100, not %d\n", level);
-                state.exitCode = 2;
-                return;
-            }
             int reached = LevelManager::getInstance()->getSaveData().playableid + 1;
             if (level > reached) {
                 std::printf("bramblequox: --level %d opens levels %d to %d in the save in %s\n", level, reached + 1,
@@ -201,6 +212,34 @@ HostApplication makeGameApplication() {
             GameManager::getInstance()->runSceneWithID(kSceneGameplay);
             if (!options.record.empty()) state.recorder = std::make_unique<ReplayRecorder>(options.seed, level);
         }
+    };
+    // Before anything is opened: an asset pack the game cannot run on, a level list that is no
+    // list, a level that is not in the table or cannot be played.
+    application.refuseStart = [](const HostOptions& options) -> std::string {
+        std::vector<std::string> problems = AssetPack::check();
+        if (!problems.empty()) {
+            std::string text = "the asset pack in " + options.resourcesDir + " cannot be played:";
+            for (const std::string& problem : problems) text += "\n  " + problem;
+            return text;
+        }
+        std::vector<int> wanted;
+        if (!options.autoplay.empty()) {
+            wanted = parseLevelList(options.autoplay);
+            if (wanted.empty()) return "--autoplay wants levels from 1 to 100 such as 1-10,15, not '" + options.autoplay + "'";
+        } else if (options.level > 0) {
+            wanted.push_back(options.level);
+        } else {
+            for (int level = 1; level <= options.campaign; ++level) wanted.push_back(level);  // played in order
+        }
+        LevelManager* levels = LevelManager::getInstance();
+        levels->loadMaps();
+        std::string refused;
+        for (int level : wanted) {
+            if (std::string problem = levels->getLevelProblem(level - 1); !problem.empty()) {
+                refused += (refused.empty() ? "" : "\n") + problem;
+            }
+        }
+        return refused;
     };
     application.enterBackground = [] {
         if (run().app) run().app->applicationDidEnterBackground();

@@ -21,6 +21,19 @@ bool parseInteger(const std::string& text, long minimum, long& value) {
     return true;
 }
 
+// Paths are checked with error codes: a symlink loop or an over-long name is a message.
+bool isDirectory(const std::string& path, const char* what, std::string& error) {
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) return true;
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        error = std::string(what) + " '" + path.substr(0, 200) + (path.size() > 200 ? "..." : "") + "' cannot be used: " + ec.message();
+    } else {
+        error = std::string(what) + " '" + path.substr(0, 200) + (path.size() > 200 ? "..." : "") + "' does not exist";
+    }
+    return false;
+}
+
 } // namespace
 
 std::string hostUsage() {
@@ -39,6 +52,9 @@ std::string hostUsage() {
            "  --size WxH          window size in pixels (default: fit the screen)\n"
            "  --autoplay LEVELS   a bot plays these levels (e.g. 1-10,15) and prints a line per run\n"
            "  --runs N            bot runs per level (default 1; run k uses seed + k)\n"
+           "  --bot MODEL         the bot's player: expert (default; longest chains, PLAY ON)\n"
+           "                      or casual (random chains, pauses to think, no PLAY ON)\n"
+           "  --samples           print the level's counters as each bot move starts\n"
            "  --jobs N            bot processes for a headless --autoplay (default: one per core)\n"
            "  --campaign N        a bot plays from the title through the map until N levels are won\n"
            "  --record FILE       record the touches of the run (with --level or --autoplay)\n"
@@ -101,10 +117,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!takeValue(options.dataDir)) return false;
         } else if (arg == "--resources") {
             if (!takeValue(options.resourcesDir)) return false;
-            if (!std::filesystem::is_directory(options.resourcesDir)) {
-                error = "resources directory '" + options.resourcesDir + "' does not exist";
-                return false;
-            }
+            if (!isDirectory(options.resourcesDir, "resources directory", error)) return false;
         } else if (arg == "--seed") {
             if (!takeInteger(LONG_MIN, number)) return false;
             options.seed = number;
@@ -136,6 +149,14 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 return false;
             }
             options.runs = int(number);
+        } else if (arg == "--bot") {
+            if (!takeValue(options.bot)) return false;
+            if (options.bot != "expert" && options.bot != "casual") {
+                error = "option --bot wants expert or casual, not '" + options.bot + "'";
+                return false;
+            }
+        } else if (arg == "--samples") {
+            options.samples = true;
         } else if (arg == "--jobs") {
             if (!takeInteger(1, number) || number > 1024) {
                 if (error.empty()) error = "option --jobs is out of range";
@@ -156,8 +177,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (options.accountUrl.back() != '/') options.accountUrl += '/';
         } else if (arg == "--account-ca") {
             if (!takeValue(options.accountCa)) return false;
-            if (!std::filesystem::is_regular_file(options.accountCa)) {
-                error = "certificate authority file '" + options.accountCa + "' does not exist";
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(options.accountCa, ec)) {
+                error = "certificate authority file '" + options.accountCa + "' " + (ec ? "cannot be used: " + ec.message() : "does not exist");
                 return false;
             }
         } else if (arg == "--offline") {

@@ -1,5 +1,7 @@
 #include "Lib/BasePopup.h"
 
+#include "engine/Label.h"
+
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -114,6 +116,17 @@ void BasePopup::onTouchEnded(Touch*, Event*) {}
 void BasePopup::trackButton(const char* category, const char* action, const char* label) {
     GAManager::trackingEvent(category, action, label, 1);
     FlurryHelper::trackingEvent(action);
+}
+
+Label* BasePopup::addCaption(Node* button, const char* font, const char* text, Vec2 at, float maxWidth, float scale) {
+    if (!button) return nullptr;
+    Label* caption = Label::createWithBMFont(font, text);
+    if (!caption) return nullptr;
+    const float width = caption->getContentSize().width;
+    caption->setScale(width * scale > maxWidth && width > 0 ? maxWidth / width : scale);
+    caption->setPosition(at);
+    button->addChild(caption);
+    return caption;
 }
 
 MenuItemSprite* BasePopup::makeButton(const char* normal, const char* pressed, MenuItem::Callback callback) {

@@ -20,6 +20,7 @@ namespace engine {
 class Touch;
 class Event;
 class EventListenerTouchOneByOne;
+class Label;
 }
 class EventPopup;
 
@@ -72,6 +73,10 @@ protected:
     // A button of a normal and a pressed sprite frame; null when the normal frame is missing.
     static engine::MenuItemSprite* makeButton(const char* normal, const char* pressed,
                                               engine::MenuItem::Callback callback = nullptr);
+    // A caption in `font` on a button, centred at `at` in the button's space: drawn at `scale`,
+    // or smaller where it would run wider than `maxWidth` points, so it stays on the button's face.
+    static engine::Label* addCaption(engine::Node* button, const char* font, const char* text, engine::Vec2 at,
+                                     float maxWidth, float scale = 1);
 
     bool showing = false;
     bool closing = false;

@@ -139,7 +139,7 @@ Label* KeloButtonUI::addTextQuibStyle(const std::string& text, const std::string
         icon->setPosition(65, box.height / 2 + 2);
         addChild(icon, 1);
     }
-    Label* label = addText(text, 32, Color3B(255, 255, 255), 0);
+    Label* label = addText(text, 32, Color3B{255, 255, 255}, 0);
     if (!label) return nullptr;
     label->enableOutline(Color4B(50, 50, 50, 255), 2);
     label->setAdditionalKerning(-4);

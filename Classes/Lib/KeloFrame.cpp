@@ -92,8 +92,8 @@ KeloButtonUI* KeloFrame::createBt(const std::string& text, int type, Callback ca
     }
     button->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     button->setPosition(place * getContentSize().width, kButtonY);
-    if (seconds > 0) button->addTextAndClickAffterTime(text, seconds, 23, Color3B(185, 185, 185), 2);
-    else button->addText(text, 24, Color3B(255, 255, 255), 0);
+    if (seconds > 0) button->addTextAndClickAffterTime(text, seconds, 23, Color3B{185, 185, 185}, 2);
+    else button->addText(text, 24, Color3B{255, 255, 255}, 0);
     button->setClickCallback([this, callback = std::move(callback)](KeloButton*) {
         if (callback) callback(this);
     });

@@ -35,7 +35,7 @@ bool TextBoxEx::initWith(const Size& size) {
     }
     setPlaceholderFont(kFont, kPlaceholderFontSize);
     setFontName(kFont);
-    setPlaceholderFontColor(Color3B(200, 200, 200));
+    setPlaceholderFontColor(Color3B{200, 200, 200});
     EditBox::setDelegate(this);
     runCheckVisible();
     return true;

@@ -183,7 +183,7 @@ void Utilities::pushLog(const char* text) {
     label->setPosition(director->getVisibleSize().width / 2, 20);
     label->setOpacity(0);
     label->setScale(1.6f);
-    scene->addChild(label);
+    scene->addChild(label, kMessageZOrder);
     label->runAction(engine::Sequence::create({
         engine::Spawn::create({engine::FadeIn::create(0.1f), engine::ScaleTo::create(0.1f, 1.0f),
                                engine::DelayTime::create(1.0f)}),

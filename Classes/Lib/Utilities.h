@@ -59,8 +59,10 @@ public:
     static void pauseAllInNode(engine::Node* node);
     static void resumeAllInNode(engine::Node* node);
 
-    // Flashes `text` at the bottom of the running scene for about two seconds.
+    // Flashes `text` at the bottom of the running scene for about two seconds, drawn over
+    // everything the scene holds (a banner advert the host draws there included).
     static void pushLog(const char* text);
+    static constexpr int kMessageZOrder = INT32_MAX;
 
 private:
     Utilities() = default;

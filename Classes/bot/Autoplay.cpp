@@ -19,7 +19,7 @@ using namespace engine;
 
 namespace {
 constexpr int kFinger = 0;
-constexpr int kStepsBetweenPets = 3;
+constexpr uint64_t kReadDialogFrames = 45;
 
 bool visibleToTheTop(const Node* node) {
     for (; node; node = node->getParent())
@@ -41,8 +41,42 @@ Vec2 centreOf(const Node* node) {
 }
 } // namespace
 
+AutoplayOptions autoplayOptionsFor(BotModel model, long seed) {
+    AutoplayOptions options;
+    options.model = model;
+    options.seed = static_cast<uint64_t>(seed);
+    if (model == BotModel::Casual) {
+        options.maxContinues = 0;
+        // A look over the board before each move, and a finger slower than the expert's.
+        options.thinkFramesMin = 40;
+        options.thinkFramesMax = 130;
+        // With the clock running a player hurries.
+        options.hurriedThinkFramesMin = 15;
+        options.hurriedThinkFramesMax = 60;
+        options.framesPerPet = 6;
+    }
+    return options;
+}
+
+bool parseBotModel(const std::string& text, BotModel& model) {
+    if (text == "expert") model = BotModel::Expert;
+    else if (text == "casual") model = BotModel::Casual;
+    else return false;
+    return true;
+}
+
+const char* botModelName(BotModel model) { return model == BotModel::Casual ? "casual" : "expert"; }
+
 AutoplayBot::AutoplayBot(AutoplayOptions options)
-    : options_(options), startFrame_(Director::getInstance()->getTotalFrames()) {}
+    : options_(options), startFrame_(Director::getInstance()->getTotalFrames()), random_(options.seed) {}
+
+uint64_t AutoplayBot::pauseAfterMove() {
+    const bool timed = LevelManager::getInstance()->getMapData().timetype == 0;
+    const int low = timed ? options_.hurriedThinkFramesMin : options_.thinkFramesMin;
+    const int high = timed ? options_.hurriedThinkFramesMax : options_.thinkFramesMax;
+    const int think = high > low ? random_.between(low, high) : low;
+    return frame_ + static_cast<uint64_t>(options_.settleFrames + think);
+}
 
 GameplayLayer* AutoplayBot::findPlayField() {
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -69,8 +103,21 @@ bool AutoplayBot::tapNode(Node* node) {
     return true;
 }
 
+void AutoplayBot::takeSample() {
+    if (!options_.sample) return;
+    const strCurrentData current = LevelManager::getInstance()->getCurrentData();
+    AutoplaySample sample;
+    sample.frame = frame_;
+    sample.movesLeft = current.movesLeft;
+    sample.timeLeft = current.timeLeft;
+    sample.score = current.score;
+    for (int i = 0; i < 3; ++i) sample.colourCount[i] = current.colourCount[i];
+    samples_.push_back(sample);
+}
+
 void AutoplayBot::finish(bool won, bool timedOut) {
     if (fingerDown_) touchUp(lastPoint_);
+    takeSample();
     finished_ = true;
     LevelManager* levels = LevelManager::getInstance();
     strCurrentData current = levels->getCurrentData();
@@ -92,8 +139,8 @@ void AutoplayBot::startMove(const PlannedMove& move) {
     Pet* previous = nullptr;
     for (Pet* pet : move.pets) {
         if (previous) {
-            for (int k = 1; k < kStepsBetweenPets; ++k) {
-                float t = static_cast<float>(k) / kStepsBetweenPets;
+            for (int k = 1; k < options_.framesPerPet; ++k) {
+                float t = static_cast<float>(k) / static_cast<float>(options_.framesPerPet);
                 route_.push_back({Vec2::lerp(previous->getPosition(), pet->getPosition(), t), nullptr});
             }
         }
@@ -110,7 +157,7 @@ void AutoplayBot::continueMove() {
         touchUp(lastPoint_);
         route_.clear();
         ++chainsMade_;
-        waitUntil_ = frame_ + static_cast<uint64_t>(options_.settleFrames);
+        waitUntil_ = pauseAfterMove();
         return;
     }
     Waypoint& next = route_[routeIndex_++];
@@ -153,6 +200,14 @@ void AutoplayBot::think() {
         if (frame_ - closedAt_ > 90) finish(false);
         return;
     }
+    if (!hud->getIsShowGameOver()) {
+        gameOverSeenAt_ = 0;
+    } else if (!gameOverSeenAt_) {
+        // A player reads the dialog once it has opened: a tap while it still scales up falls through.
+        gameOverSeenAt_ = frame_;
+        waitUntil_ = frame_ + kReadDialogFrames;
+        return;
+    }
     if (hud->getIsShowGameOver()) {
         int coins = levels->getSaveData().currcoin;
         if (coins >= 1500 && result_.continues < options_.maxContinues && tapNode(findVisibleNamed("playon"))) {
@@ -181,7 +236,8 @@ void AutoplayBot::think() {
             return;
         }
     }
-    PlannedMove move = planner_.plan(*board);
+    PlannedMove move = options_.model == BotModel::Casual ? planner_.planCasual(*board, random_, options_.casual)
+                                                          : planner_.plan(*board);
     if (move.pets.empty()) {
         // Nothing to link: shake the board (free from level 3 on), or wait for the refill.
         if (Node* shuffle = hud->getMenu() ? hud->getMenu()->getChildByTag(kShuffleButtonTag) : nullptr; shuffle && shuffle->isVisible())
@@ -189,16 +245,18 @@ void AutoplayBot::think() {
         waitUntil_ = frame_ + static_cast<uint64_t>(options_.settleFrames);
         return;
     }
+    takeSample();
     if (move.isBombTap) {
         touchDown(move.pets.front()->getPosition());
         touchUp(move.pets.front()->getPosition());
-        waitUntil_ = frame_ + static_cast<uint64_t>(options_.settleFrames);
+        waitUntil_ = pauseAfterMove();
         return;
     }
     startMove(move);
 }
 
-AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& options, const std::function<bool()>& eachFrame) {
+AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& options, const std::function<bool()>& eachFrame,
+                                std::vector<AutoplaySample>* samples) {
     Director* director = Director::getInstance();
     startFreshRun(level, seed);
     AutoplayBot bot(options);
@@ -209,21 +267,41 @@ AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& opt
     }
     AutoplayResult result = bot.getResult();
     result.level = level;
+    if (samples) *samples = bot.getSamples();
     return result;
 }
 
+std::string formatAutoplaySamples(int level, long seed, const std::vector<AutoplaySample>& samples) {
+    std::string text;
+    char line[192];
+    for (const AutoplaySample& s : samples) {
+        std::snprintf(line, sizeof line, "sample level %d seed %ld frame %llu moves %d time %d score %d colours %d %d %d\n", level,
+                      seed, static_cast<unsigned long long>(s.frame), s.movesLeft, s.timeLeft, s.score, s.colourCount[0],
+                      s.colourCount[1], s.colourCount[2]);
+        text += line;
+    }
+    return text;
+}
+
 std::vector<int> parseLevelList(const std::string& text) {
+    // Digits only, at most three of them: no sign, no spaces, nothing that could wrap around.
+    auto number = [](const std::string& part, int& value) {
+        if (part.empty() || part.size() > 3) return false;
+        for (char c : part)
+            if (c < '0' || c > '9') return false;
+        value = std::atoi(part.c_str());
+        return value >= 1 && value <= 100;
+    };
     std::vector<int> levels;
     size_t at = 0;
-    while (at < text.size()) {
+    while (at <= text.size()) {
         size_t comma = text.find(',', at);
         std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        size_t dash = part.find('-');
         int first = 0, last = 0;
-        char dash = 0;
-        int read = std::sscanf(part.c_str(), "%d%c%d", &first, &dash, &last);
-        if (read == 1) last = first;
-        else if (read != 3 || dash != '-') return {};
-        if (first < 1 || last < first || last > 100) return {};
+        if (!number(part.substr(0, dash), first)) return {};
+        if (dash == std::string::npos) last = first;
+        else if (!number(part.substr(dash + 1), last) || last < first) return {};
         for (int n = first; n <= last; ++n) levels.push_back(n);
         if (comma == std::string::npos) break;
         at = comma + 1;

@@ -15,6 +15,14 @@ namespace engine { class Node; }
 class GameplayLayer;
 class HudLayer;
 
+// The level's counters as a move starts (and once more at the end of the run): what a balance
+// tool needs to tell when any other target or limit would have been reached.
+struct AutoplaySample {
+    uint64_t frame = 0;
+    int movesLeft = 0, timeLeft = 0, score = 0;
+    int colourCount[3] = {};
+};
+
 struct AutoplayResult {
     int level = 0;          // 1-based
     bool won = false;
@@ -29,12 +37,32 @@ struct AutoplayResult {
     bool timedOut = false;
 };
 
+// Who plays: the expert plans the longest chain at once; the casual player picks a chain at
+// random (longer ones more often), seldom taps a bomb, thinks between moves (less against the
+// clock of a time level) and never buys PLAY ON.
+enum class BotModel { Expert, Casual };
+
 struct AutoplayOptions {
+    BotModel model = BotModel::Expert;
+    uint64_t seed = 0;           // the bot's own choices (casual model); the game's generator is apart
     int maxContinues = 2;        // PLAY ON at most this often per run, when the coins allow
     bool pauseOnce = true;       // pause and continue once per run, as players do
     uint64_t frameLimit = 60 * 60 * 15;
     int settleFrames = 24;       // frames to wait after a move before reading the board again
+    int thinkFramesMin = 0;      // and then a pause to think, drawn from this range each move
+    int thinkFramesMax = 0;
+    int hurriedThinkFramesMin = 0;  // the same against the clock of a time level
+    int hurriedThinkFramesMax = 0;
+    int framesPerPet = 3;        // how long the finger takes from one pet of a chain to the next
+    CasualStyle casual;
+    bool sample = false;         // keep the counters at every move (getSamples)
 };
+
+// The options of a model, its choices seeded with `seed` (the run's seed).
+AutoplayOptions autoplayOptionsFor(BotModel model, long seed);
+// "expert" or "casual"; false for anything else.
+bool parseBotModel(const std::string& text, BotModel& model);
+const char* botModelName(BotModel model);
 
 class AutoplayBot {
 public:
@@ -43,6 +71,7 @@ public:
     void think();
     bool isFinished() const { return finished_; }
     const AutoplayResult& getResult() const { return result_; }
+    const std::vector<AutoplaySample>& getSamples() const { return samples_; }
 
     // The running play field and its HUD, if a level is on screen.
     static GameplayLayer* findPlayField();
@@ -57,6 +86,9 @@ private:
     void startMove(const PlannedMove& move);
     void continueMove();
     void finish(bool won, bool timedOut = false);
+    // Frames to wait after a move: the board settles, and a casual player thinks.
+    uint64_t pauseAfterMove();
+    void takeSample();
 
     AutoplayOptions options_;
     // The frame the bot was made in: a run starts by replacing the scene, which swaps in at the
@@ -64,11 +96,14 @@ private:
     uint64_t startFrame_ = 0;
     AutoplayResult result_;
     ChainPlanner planner_;
+    BotRandom random_;
+    std::vector<AutoplaySample> samples_;
     bool finished_ = false;
     uint64_t frame_ = 0;
     uint64_t waitUntil_ = 0;
     uint64_t wonAt_ = 0;
     uint64_t closedAt_ = 0;
+    uint64_t gameOverSeenAt_ = 0;  // the frame the out-of-moves dialog came up
     bool fingerDown_ = false;
     bool paused_ = false;
     bool targetReached_ = false;
@@ -82,8 +117,13 @@ private:
 
 // Plays `level` (1-based) once from a fresh run seeded with `seed` (startFreshRun) and steps the
 // director until the bot is done. `eachFrame` runs after every frame; returning false stops.
+// The default options are the expert's. With options.sample, `samples` receives the counters.
 AutoplayResult runAutoplayLevel(int level, long seed, const AutoplayOptions& options = {},
-                                const std::function<bool()>& eachFrame = {});
+                                const std::function<bool()>& eachFrame = {}, std::vector<AutoplaySample>* samples = nullptr);
+
+// The samples of a run as text, a line each:
+// "sample level L seed S frame F moves M time T score X colours A B C".
+std::string formatAutoplaySamples(int level, long seed, const std::vector<AutoplaySample>& samples);
 
 // Parses "1-5,8,10-12" into level numbers; empty on a malformed list.
 std::vector<int> parseLevelList(const std::string& text);

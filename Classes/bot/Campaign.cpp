@@ -21,6 +21,9 @@
 #include "screens/ItemLevel.h"
 #include "screens/MenuLayer.h"
 #include "screens/MenuScene.h"
+#include "screens/PopupCoinShop.h"
+#include "screens/PopupLose.h"
+#include "screens/PopupSaveMe.h"
 #include "screens/PopupSelectItem.h"
 #include "screens/PopupWin.h"
 #include "screens/SelectLevelLayer.h"
@@ -106,7 +109,8 @@ void CampaignBot::think() {
         case Screen::Loading: trail_.emplace_back("loading"); break;
         case Screen::Map:
             trail_.emplace_back("map");
-            boosterTapped_ = playTapped_ = false;
+            startRecorded_ = boosterTapped_ = playTapped_ = false;
+            shopping_ = Shopping::None;
             autoplay_.reset();
             // The last level asked for has been won and recorded: the map shows what comes next.
             if (levelsWon_ >= options_.levelsToWin) {
@@ -150,14 +154,26 @@ void CampaignBot::onMap(SelectLevelScene* map) {
         stop("the level map has no booster popup");
         return;
     }
+    auto* shop = dynamic_cast<PopupCoinShop*>(map->getCoinShopPopup());
+    if (shop && shop->isShow()) {
+        if (standsOpen(shop)) onShop(shop);
+        return;
+    }
     if (popup->isShow()) {
         if (standsOpen(popup)) onBoosterPopup(popup);
         return;
     }
+    if (playTapped_) return;  // the level is on its way
+    boosterTapped_ = false;   // the popup opens afresh
+    SelectLevelLayer* layer = map->getLayer();
+    if (shopping_ == Shopping::Wanted) {
+        Node* addCoin = layer && layer->getLevelMenu() ? layer->getLevelMenu()->getChildByTag(kMapAddCoin) : nullptr;
+        if (!tap(addCoin, kRetryFrames)) stop("the level map has no add-coin button");
+        return;
+    }
     LevelManager* levels = LevelManager::getInstance();
     // After a level the map opens the popup by itself; a player waits for it.
-    if (levels->getIsShowPopItem() && frame_ - arrivedAt_ < kOwnPopupFrames) return;
-    SelectLevelLayer* layer = map->getLayer();
+    if (levels->getIsShowPopItem() && shopping_ == Shopping::None && frame_ - arrivedAt_ < kOwnPopupFrames) return;
     ItemLevel* node = layer ? layer->markerNodeFor(levels->getCurrMapId()) : nullptr;
     Node* button = node && node->getMenu() && !node->getMenu()->getChildren().empty()
                        ? node->getMenu()->getChildren().front()
@@ -166,30 +182,92 @@ void CampaignBot::onMap(SelectLevelScene* map) {
     if (!tap(button, kRetryFrames)) waitUntil_ = frame_ + kRetryFrames;
 }
 
-int CampaignBot::chooseBooster() const {
+int CampaignBot::wantedBooster() const {
     if (options_.buyEvery <= 0 || levelsStarted_ % options_.buyEvery != options_.buyEvery - 1) return -1;
     const strSaveData save = LevelManager::getInstance()->getSaveData();
-    // Turn by turn a different booster is tried first.
+    // Turn by turn a different booster is wanted first.
     const int first = (levelsStarted_ / options_.buyEvery) % kBoosterCount;
     for (int k = 0; k < kBoosterCount; ++k) {
         const int slot = (first + k) % kBoosterCount;
+        if (save.items[slot]) return slot;
+    }
+    return -1;
+}
+
+int CampaignBot::chooseBooster() const {
+    const int wanted = wantedBooster();
+    if (wanted < 0) return -1;
+    const strSaveData save = LevelManager::getInstance()->getSaveData();
+    // The wanted one, else the next unlocked one the coins reach.
+    for (int k = 0; k < kBoosterCount; ++k) {
+        const int slot = (wanted + k) % kBoosterCount;
         if (save.items[slot] && save.currcoin >= kItemPrices[slot]) return slot;
     }
     return -1;
 }
 
+void CampaignBot::onShop(PopupCoinShop* shop) {
+    switch (shopping_) {
+    case Shopping::Wanted: {
+        // The smallest package that makes the wanted booster affordable (the largest otherwise).
+        const int wanted = wantedBooster();
+        const int missing = wanted >= 0 ? kItemPrices[wanted] - coins() : 1;
+        int package = kCoinPackageCount - 1;
+        for (int i = kCoinPackageCount - 1; i >= 0; --i)
+            if (kCoinPackageCoins[i] >= missing) package = i;
+        shopCoinsBefore_ = coins();
+        if (!tap(shop->getMenu() ? shop->getMenu()->getChildByTag(package) : nullptr, 1)) {
+            stop("the coin shop has no package " + std::to_string(package));
+            return;
+        }
+        current_.shopVisited = true;
+        shopping_ = Shopping::Paying;
+        paidAt_ = frame_;
+        return;
+    }
+    case Shopping::Paying:
+        // The store answers a moment later; a declined or cancelled purchase credits nothing.
+        if (coins() == shopCoinsBefore_ && frame_ - paidAt_ < options_.storePatienceFrames) return;
+        current_.coinsBought = coins() - shopCoinsBefore_;
+        shopping_ = Shopping::Leaving;
+        [[fallthrough]];
+    case Shopping::Leaving:
+    case Shopping::Done:
+    case Shopping::None:
+        // Closed until it goes (a tap while it opened may have missed).
+        if (shopping_ == Shopping::Leaving) shopping_ = Shopping::Done;
+        tap(shop->getMenu() ? shop->getMenu()->getChildByName("itemclose") : nullptr, kRetryFrames);
+        return;
+    }
+}
+
 void CampaignBot::onBoosterPopup(PopupSelectItem* popup) {
     LevelManager* levels = LevelManager::getInstance();
-    if (!boosterTapped_) {
-        boosterTapped_ = true;
+    if (!startRecorded_) {
+        startRecorded_ = true;
         current_ = CampaignLevel{};
         current_.level = levels->getTempLevel() + 1;
         current_.coinsBefore = coins();
+    }
+    if (!boosterTapped_) {
+        boosterTapped_ = true;
+        const int wanted = wantedBooster();
+        if (options_.shopping && shopping_ == Shopping::None && wanted >= 0 && coins() < kItemPrices[wanted]) {
+            // Too dear: the popup is closed, coins are bought on the map, and the popup opened again.
+            shopping_ = Shopping::Wanted;
+            if (!tap(popup->getMenu()->getChildByName("itemclose"), kRetryFrames)) stop("the booster popup has no close button");
+            return;
+        }
         const int slot = chooseBooster();
         if (slot >= 0) {
             tap(popup->getSlot(slot), 20);
             return;
         }
+    }
+    if (shopping_ == Shopping::Wanted) {
+        // Still open a second later: closed again.
+        tap(popup->getMenu()->getChildByName("itemclose"), kRetryFrames);
+        return;
     }
     if (!playTapped_) {
         for (int slot = 0; slot < kBoosterCount; ++slot)
@@ -238,7 +316,15 @@ void CampaignBot::onLevel() {
         // Its buttons pop in one after another; a player taps NEXT once it has.
         if (next && next->getScale() > 0.99f && standsOpen(win)) tap(next, kRetryFrames);
     } else {
-        tap(AutoplayBot::findVisibleNamed("replayitem"), kRetryFrames);
+        // Out of moves: the offer to play on is turned down (closed until it goes), then the
+        // lose popup's RETRY is tapped once it stands open.
+        auto* saveMe = dynamic_cast<PopupSaveMe*>(hud->getChildByTag(kSaveMePopupTag));
+        auto* lose = dynamic_cast<PopupLose*>(hud->getChildByTag(kLosePopupTag));
+        if (saveMe && saveMe->isShow()) {
+            if (standsOpen(saveMe) && saveMe->getMenu()) tap(saveMe->getMenu()->getChildByName("close"), kRetryFrames);
+        } else if (standsOpen(lose) && lose->getMenu()) {
+            tap(lose->getMenu()->getChildByName("replayitem"), kRetryFrames);
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A bot that plays the whole game as a player would, from the title screen on: PLAY on the
-// title, the marker's level on the level map, PLAY in the booster popup (buying a booster it can
-// afford now and then), the level itself (the autoplay bot's fingers), then NEXT after a win or
-// RETRY after a loss, until it has won the levels asked for. It reads the screens and acts only
+// title, the marker's level on the level map, PLAY in the booster popup (buying a booster now and
+// then; when the coins fall short of the one it wants, it closes the popup, buys coins in the
+// map's coin shop and opens the popup again), the level itself (the autoplay bot's fingers), then
+// NEXT after a win or RETRY after a loss, until it has won the levels asked for. It reads the screens and acts only
 // through touches queued on the director; it never changes game state itself.
 
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace engine {
 class Node;
 class Scene;
 }
+class PopupCoinShop;
 class PopupSelectItem;
 class SelectLevelScene;
 
@@ -29,12 +31,18 @@ struct CampaignLevel {
     int coinsBefore = 0;  // when the booster popup opened, before anything was bought
     int coinsAfter = 0;   // when the level ended, coins collected in play included
     int booster = -1;     // the booster bought in the popup (0 to 3), or -1
+    bool shopVisited = false;  // the coin shop was visited before the level
+    int coinsBought = 0;       // what the shop credited then
 };
 
 struct CampaignOptions {
     int levelsToWin = 1;
     // Every this many levels started, a booster is bought when one is unlocked and affordable.
     int buyEvery = 3;
+    // When the booster of a buying turn costs more than the coins, the coin shop is visited.
+    bool shopping = true;
+    // Frames to wait for the store's answer before leaving the shop without it.
+    uint64_t storePatienceFrames = 180;
     // A level lost this often stops the campaign: the bot cannot get further.
     int maxAttemptsPerLevel = 10;
     // A screen other than a level that has not moved on after this many frames is stuck.
@@ -69,10 +77,13 @@ private:
     void onTitle(engine::Scene* scene);
     void onMap(SelectLevelScene* map);
     void onBoosterPopup(PopupSelectItem* popup);
+    void onShop(PopupCoinShop* shop);
     void onLevel();
     void levelEnded(const AutoplayResult& result);
     // The booster to buy for this start, or -1.
     int chooseBooster() const;
+    // The booster this buying turn wants (unlocked, affordable or not), or -1.
+    int wantedBooster() const;
     bool tap(engine::Node* node, uint64_t thenWait);
     void stop(const std::string& reason);
 
@@ -92,8 +103,14 @@ private:
 
     // The level being started or played.
     CampaignLevel current_;
-    bool boosterTapped_ = false;
+    bool startRecorded_ = false;  // current_ holds this start's level and coins
+    bool boosterTapped_ = false;  // in this opening of the popup
     bool playTapped_ = false;
+    // The coin shop visit of this start.
+    enum class Shopping { None, Wanted, Paying, Leaving, Done };
+    Shopping shopping_ = Shopping::None;
+    int shopCoinsBefore_ = 0;
+    uint64_t paidAt_ = 0;
     std::unique_ptr<AutoplayBot> autoplay_;
     bool levelRecorded_ = false;
 };

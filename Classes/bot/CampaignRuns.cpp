@@ -9,11 +9,13 @@ namespace {
 const char* const kBoosterNames[kBoosterCount] = {"bomb", "colour clear", "x1.5 score", "one colour fewer"};
 
 std::string levelLine(int run, const CampaignLevel& l) {
-    char line[160];
-    std::snprintf(line, sizeof line, "run %d  level %3d  %-4s  score %6d  stars %d  coins %6d -> %6d%s%s", run, l.level,
-                  l.won ? "won" : "lost", l.score, l.stars, l.coinsBefore, l.coinsAfter, l.booster >= 0 ? "  booster " : "",
-                  l.booster >= 0 ? kBoosterNames[l.booster] : "");
-    return line;
+    char line[200];
+    std::snprintf(line, sizeof line, "run %d  level %3d  %-4s  score %6d  stars %d  coins %6d -> %6d", run, l.level,
+                  l.won ? "won" : "lost", l.score, l.stars, l.coinsBefore, l.coinsAfter);
+    std::string text = line;
+    if (l.shopVisited) text += l.coinsBought > 0 ? "  shop +" + std::to_string(l.coinsBought) : "  shop: nothing bought";
+    if (l.booster >= 0) text += std::string("  booster ") + kBoosterNames[l.booster];
+    return text;
 }
 }
 

@@ -1,6 +1,7 @@
 #include "bot/ChainPlanner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "LevelManager.h"
@@ -26,7 +27,57 @@ double colourWeight(int colour) {
     return weight;
 }
 
+// The pets a chain may use and which of them link to which.
+struct LinkGraph {
+    std::vector<Pet*> pets;
+    std::vector<std::vector<int>> links;
+
+    explicit LinkGraph(const GameplayLayer& board) {
+        for (const auto& ref : board.getPets())
+            if (onBoard(ref.get()) && (ref->getPetType() == kPetTypeNormal || ref->getPetType() == kPetTypeBig))
+                pets.push_back(ref.get());
+        const size_t n = pets.size();
+        links.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (ChainPlanner::canLink(board, pets[i], pets[j])) {
+                    links[i].push_back(static_cast<int>(j));
+                    links[j].push_back(static_cast<int>(i));
+                }
+    }
+};
+
+// The bomb on the board that clears the most (weighted by colour), with its value; none when no
+// bomb would clear two pets.
+PlannedMove bestBombTap(const GameplayLayer& board) {
+    PlannedMove best;
+    for (const auto& ref : board.getPets()) {
+        Pet* bomb = ref.get();
+        if (bomb->getPetType() != kPetTypeBomb || !onBoard(bomb)) continue;
+        double hits = 0;
+        for (const auto& other : board.getPets()) {
+            const Pet* q = other.get();
+            if (q == bomb || q->getPetType() == kPetTypeBomb || q->getIsDelete()) continue;
+            if (static_cast<int>(bomb->getPosition().distance(q->getPosition())) <= kBombReach)
+                hits += colourWeight(q->getPetColor());
+        }
+        if (hits >= 2 && hits + 1 > best.value) {
+            best.pets.assign(1, bomb);
+            best.isBombTap = true;
+            best.value = hits + 1;
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+uint64_t BotRandom::next() {
+    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
 
 bool ChainPlanner::canLink(const GameplayLayer& board, const Pet* a, const Pet* b) {
     if (b->getPetColor() != a->getPetColor()) return false;
@@ -35,20 +86,10 @@ bool ChainPlanner::canLink(const GameplayLayer& board, const Pet* a, const Pet* 
 }
 
 PlannedMove ChainPlanner::plan(const GameplayLayer& board) const {
-    std::vector<Pet*> candidates;
-    for (const auto& ref : board.getPets())
-        if (onBoard(ref.get()) && (ref->getPetType() == kPetTypeNormal || ref->getPetType() == kPetTypeBig))
-            candidates.push_back(ref.get());
-
-    // Link graph over the pets a chain may use.
+    const LinkGraph graph(board);
+    const std::vector<Pet*>& candidates = graph.pets;
+    const std::vector<std::vector<int>>& links = graph.links;
     const size_t n = candidates.size();
-    std::vector<std::vector<int>> links(n);
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (canLink(board, candidates[i], candidates[j])) {
-                links[i].push_back(static_cast<int>(j));
-                links[j].push_back(static_cast<int>(i));
-            }
 
     PlannedMove best;
     int expansions = 0;
@@ -98,21 +139,47 @@ PlannedMove ChainPlanner::plan(const GameplayLayer& board) const {
     }
 
     // A bomb costs no move: tap it when it clears more than the best chain would.
-    for (const auto& ref : board.getPets()) {
-        Pet* bomb = ref.get();
-        if (bomb->getPetType() != kPetTypeBomb || !onBoard(bomb)) continue;
-        double hits = 0;
-        for (const auto& other : board.getPets()) {
-            const Pet* q = other.get();
-            if (q == bomb || q->getPetType() == kPetTypeBomb || q->getIsDelete()) continue;
-            if (static_cast<int>(bomb->getPosition().distance(q->getPosition())) <= kBombReach)
-                hits += colourWeight(q->getPetColor());
-        }
-        if (hits >= 2 && hits + 1 > best.value) {
-            best.pets.assign(1, bomb);
-            best.isBombTap = true;
-            best.value = hits + 1;
-        }
-    }
+    if (PlannedMove bomb = bestBombTap(board); bomb.isBombTap && bomb.value > best.value) return bomb;
     return best;
+}
+
+PlannedMove ChainPlanner::planCasual(const GameplayLayer& board, BotRandom& random, const CasualStyle& style) const {
+    if (random.unit() < style.bombChance) {
+        if (PlannedMove bomb = bestBombTap(board); bomb.isBombTap) return bomb;
+    }
+    const LinkGraph graph(board);
+    const size_t n = graph.pets.size();
+    std::vector<std::vector<int>> walks;
+    std::vector<double> weights;
+    double total = 0;
+    std::vector<char> used(n, 0);
+    std::vector<int> open;
+    for (size_t start = 0; start < n; ++start) {
+        if (graph.links[start].empty()) continue;
+        used.assign(n, 0);
+        std::vector<int> walk{static_cast<int>(start)};
+        used[start] = 1;
+        for (;;) {
+            open.clear();
+            for (int next : graph.links[static_cast<size_t>(walk.back())])
+                if (!used[static_cast<size_t>(next)]) open.push_back(next);
+            if (open.empty()) break;
+            int next = open[static_cast<size_t>(random.between(0, static_cast<int>(open.size()) - 1))];
+            used[static_cast<size_t>(next)] = 1;
+            walk.push_back(next);
+        }
+        if (walk.size() < 3) continue;
+        double weight = std::pow(static_cast<double>(walk.size()), style.lengthPower) * colourWeight(graph.pets[start]->getPetColor());
+        total += weight;
+        weights.push_back(weight);
+        walks.push_back(std::move(walk));
+    }
+    PlannedMove move;
+    if (walks.empty()) return move;
+    double pick = random.unit() * total;
+    size_t chosen = 0;
+    while (chosen + 1 < walks.size() && pick >= weights[chosen]) pick -= weights[chosen++];
+    for (int index : walks[chosen]) move.pets.push_back(graph.pets[static_cast<size_t>(index)]);
+    move.value = static_cast<double>(move.pets.size());
+    return move;
 }

@@ -1,7 +1,9 @@
 #include "bot/Replay.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -51,11 +53,33 @@ std::string Replay::toText() const {
     return out.str();
 }
 
+namespace {
+// A whole frame number: digits only (no sign, no spaces) and no larger than a recording can be.
+bool parseFrame(const std::string& text, uint64_t& value) {
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t parsed = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        parsed = parsed * 10 + uint64_t(c - '0');
+        if (parsed > Replay::kMaxFrames) return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool parseCoordinate(const std::string& text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(value);
+}
+} // namespace
+
 std::optional<Replay> Replay::fromText(const std::string& text, std::string* error) {
     auto fail = [error](const std::string& why) -> std::optional<Replay> {
         if (error) *error = why;
         return std::nullopt;
     };
+    if (text.size() > kMaxBytes) return fail("the recording is larger than " + std::to_string(kMaxBytes >> 20) + " MB");
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kMagic) return fail("not a replay file");
@@ -81,21 +105,25 @@ std::optional<Replay> Replay::fromText(const std::string& text, std::string* err
             continue;
         }
         if (first == "end") {
-            if (!(fields >> replay.frames)) return fail("bad end");
+            std::string value;
+            fields >> value;
+            if (!parseFrame(value, replay.frames))
+                return fail("bad end (a whole number of frames up to " + std::to_string(kMaxFrames) + ")");
+            if (!replay.events.empty() && replay.events.back().frame > replay.frames)
+                return fail("an event after the end");
             ended = true;
             break;
         }
         ReplayEvent event{};
-        char* endOfNumber = nullptr;
-        event.frame = std::strtoull(first.c_str(), &endOfNumber, 10);
         std::string kind, x, y;
         int key = 0;
-        if (endOfNumber == first.c_str() || !(fields >> kind >> event.input.id >> x >> y >> key) ||
-            !kindFromName(kind, event.input.kind))
+        if (!parseFrame(first, event.frame) || !(fields >> kind >> event.input.id >> x >> y >> key) ||
+            !kindFromName(kind, event.input.kind) || event.input.id < 0 || key < 0 ||
+            key > static_cast<int>(engine::KeyCode::OTHER) || !parseCoordinate(x, event.input.location.x) ||
+            !parseCoordinate(y, event.input.location.y))
             return fail("bad event on line " + std::to_string(lineNumber));
         if (!replay.events.empty() && event.frame < replay.events.back().frame)
             return fail("events out of order on line " + std::to_string(lineNumber));
-        event.input.location = {std::strtof(x.c_str(), nullptr), std::strtof(y.c_str(), nullptr)};
         event.input.key = static_cast<engine::KeyCode>(key);
         replay.events.push_back(event);
     }
@@ -106,15 +134,24 @@ std::optional<Replay> Replay::fromText(const std::string& text, std::string* err
 bool Replay::save(const std::string& path) const { return engine::FileUtils::writeStringToFileAtomically(path, toText()); }
 
 std::optional<Replay> Replay::load(const std::string& path, std::string* error) {
-    // A path the player gave, relative to where the game was started: not a resource name.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read " + path;
+    // A path the player gave, relative to where the game was started: not a resource name. Read
+    // in pieces, and no more than a recording can hold: a device such as /dev/zero never ends.
+    auto fail = [&](const std::string& why) -> std::optional<Replay> {
+        if (error) *error = why;
         return std::nullopt;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail(path + " is a directory");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot read " + path);
+    std::string text;
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, size_t(in.gcount()));
+        if (text.size() > kMaxBytes) return fail("the recording is larger than " + std::to_string(kMaxBytes >> 20) + " MB");
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return fromText(text.str(), error);
+    if (in.bad()) return fail("cannot read " + path);
+    return fromText(text, error);
 }
 
 ReplayRecorder::ReplayRecorder(long seed, int level) : startFrame_(Director::getInstance()->getTotalFrames()) {

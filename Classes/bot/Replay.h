@@ -15,6 +15,11 @@ struct ReplayEvent {
 };
 
 struct Replay {
+    // What a recording can be: at most 32 MB of text, and a day and a half of frames at 60 a
+    // second (a longer one is damaged, and would otherwise run for ever).
+    static constexpr size_t kMaxBytes = size_t(32) << 20;
+    static constexpr uint64_t kMaxFrames = 8'000'000;
+
     long seed = 0;
     int level = 1;
     float frameTime = 1.0f / 60;

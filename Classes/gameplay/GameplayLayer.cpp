@@ -125,9 +125,12 @@ void GameplayLayer::buildWorld() {
     b2FixtureDef fixture;
     fixture.shape = &edge;
     fixture.density = 0;
-    edge.SetTwoSided(b2Vec2(0, 0), b2Vec2(0, 2 * h));
+    // The side walls stand inside the window by as much as a pet's art reaches past its body
+    // (ears and tails), so a pet against a wall stays whole on screen.
+    const float inset = kWallInset / kPixelsPerMetre;
+    edge.SetTwoSided(b2Vec2(inset, 0), b2Vec2(inset, 2 * h));
     ground->CreateFixture(&fixture);
-    edge.SetTwoSided(b2Vec2(w, 0), b2Vec2(w, 2 * h));
+    edge.SetTwoSided(b2Vec2(w - inset, 0), b2Vec2(w - inset, 2 * h));
     ground->CreateFixture(&fixture);
     edge.SetTwoSided(b2Vec2(0, 2 * h), b2Vec2(w, 2 * h));
     ground->CreateFixture(&fixture);

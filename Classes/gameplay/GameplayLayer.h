@@ -31,6 +31,9 @@ class HudLayer;
 // Chain rule distances, in points between pet centres.
 constexpr int kLinkDistance = 349;
 constexpr int kBombReach = 349;
+// Points between the window's side edges and the walls: the art of the biggest pet (drawn 2.25
+// radii high on a square box) reaches an eighth of its radius of 140 points past its body.
+constexpr float kWallInset = 18;
 constexpr int kBoosterBombReach = 399;
 constexpr int kColorPetReach = 369;
 constexpr int kExtraReach = 199;

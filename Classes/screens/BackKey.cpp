@@ -4,10 +4,12 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/Menu.h"
+#include "engine/MenuItem.h"
 #include "gameplay/GameplayLayer.h"
 #include "gameplay/GameplayScene.h"
 #include "gameplay/HudLayer.h"
 #include "gameplay/HudTags.h"
+#include "screens/PopupCoinShop.h"
 #include "screens/PopupPause.h"
 
 using namespace engine;
@@ -22,10 +24,23 @@ void attach(Node* node, std::function<void()> onBack) {
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
 }
 
+bool pressClose(Menu* menu) {
+    auto* close = menu ? dynamic_cast<MenuItem*>(menu->getChildByName("itemclose")) : nullptr;
+    if (!close || !close->isEnabled()) return false;
+    close->activate();
+    return true;
+}
+
 void pauseLevel(GameplayScene* scene) {
     GameplayLayer* field = scene ? scene->getGameplayLayer() : nullptr;
     HudLayer* hud = field ? field->getHud() : nullptr;
     if (!hud) return;
+    // The coin shop opens above the other dialogs; the back key closes it first, as its close
+    // button does, and the dialog below stays.
+    if (auto* shop = dynamic_cast<PopupCoinShop*>(hud->getChildByTag(kCoinShopPopupTag)); shop && shop->isShow()) {
+        if (!shop->isClosing()) pressClose(shop->getMenu());
+        return;
+    }
     auto* pause = dynamic_cast<PopupPause*>(hud->getChildByTag(kPausePopupTag));
     for (Node* child : hud->getChildren()) {
         auto* dialog = dynamic_cast<BasePopup*>(child);

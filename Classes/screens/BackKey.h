@@ -4,7 +4,10 @@
 
 #include <functional>
 
-namespace engine { class Node; }
+namespace engine {
+class Menu;
+class Node;
+}
 class GameplayScene;
 
 namespace BackKey {
@@ -12,8 +15,12 @@ namespace BackKey {
 // Runs `onBack` each time the back key goes down while `node` is in the running scene.
 void attach(engine::Node* node, std::function<void()> onBack);
 
+// Presses the dialog button named "itemclose" in `menu`, as a finger would; false when there is none.
+bool pressClose(engine::Menu* menu);
+
 // The back key in a level: opens the pause popup as the pause button does; on the open pause
-// popup it continues the level as CONTINUE does. While any other dialog is up it does nothing.
+// popup it continues the level as CONTINUE does; on the coin shop it closes the shop. While any
+// other dialog is up it does nothing.
 void pauseLevel(GameplayScene* scene);
 
 }  // namespace BackKey

@@ -84,7 +84,7 @@ TextBoxEx* PopSignIn::addTextBox(Node* parent, const char* name, float x, float 
     if (!box) return nullptr;
     box->setAnchorPoint({0.5f, 0.5f});
     // The edit box writes white by default, which the white slot would swallow.
-    box->setFontColor(Color3B(92, 52, 20));
+    box->setFontColor(Color3B{92, 52, 20});
     box->setPosition(x, y);
     box->setName(name);
     parent->addChild(box, 2);

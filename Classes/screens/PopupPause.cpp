@@ -24,8 +24,9 @@ bool PopupPause::init() {
     setPopCloseType(kCloseControlsOnly);
     const float bw = backgroundSize.width, bh = backgroundSize.height;
 
+    // The title inside the box below its top edge, the buttons spaced evenly beneath it.
     if (Sprite* title = Sprite::createWithSpriteFrameName("lb_pause_title.png")) {
-        title->setPosition(bw / 2, bh - 70);
+        title->setPosition(bw / 2, bh - 170);
         title->setScale(1.2f);
         background->addChild(title);
     }
@@ -33,15 +34,12 @@ bool PopupPause::init() {
     menu = Menu::create();
     auto select = [this](Ref* sender) { onSelected(static_cast<Node*>(sender)); };
     struct Button { const char* caption; const char* name; float y; };
-    for (const Button& b : {Button{"CONTINUE", "resume", 450}, Button{"RESTART", "restart", 100}, Button{"QUIT!", "quit", -250}}) {
+    for (const Button& b : {Button{"CONTINUE", "resume", 330}, Button{"RESTART", "restart", 20}, Button{"QUIT!", "quit", -290}}) {
         MenuItemSprite* item = makeButton("btn_empty_0.png", "btn_empty_1.png", select);
         if (!item) continue;
         item->setScale(1.2f);
-        if (Label* caption = Label::createWithBMFont("font_button.fnt", b.caption)) {
-            caption->setScale(0.86f);
-            caption->setPosition(item->getContentSize().width / 2, item->getContentSize().height / 2 + 24);
-            item->addChild(caption);
-        }
+        const Size size = item->getContentSize();
+        addCaption(item, "font_button.fnt", b.caption, {size.width / 2, size.height / 2 + 24}, size.width * 0.8f, 0.86f);
         item->setPosition(0, b.y);
         menu->addChild(item, kItemZ, b.name);
     }

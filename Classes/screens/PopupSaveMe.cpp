@@ -39,11 +39,8 @@ bool PopupSaveMe::init() {
         for (Node* image : {item->getNormalImage(), item->getSelectedImage()})
             if (image) image->setScaleY(0.84f);
         const Size size = item->getContentSize();
-        if (Label* text = Label::createWithBMFont("font_button.fnt", caption)) {
-            text->setScale(0.86f);
-            text->setPosition(size.width / 2 - 70, size.height / 2);
-            item->addChild(text);
-        }
+        // Left of the price badge on the button's right end.
+        addCaption(item, "font_button.fnt", caption, {size.width / 2 - 70, size.height / 2}, size.width - 300, 0.86f);
         if (Sprite* icon = Sprite::createWithSpriteFrameName(iconFrame)) {
             icon->setPosition(size.width - icon->getContentSize().width / 2, size.height / 2 - 20);
             item->addChild(icon);

@@ -4,6 +4,7 @@
 
 #include "GameManager.h"
 #include "LevelManager.h"
+#include "Lib/Utilities.h"
 #include "engine/Actions.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -71,10 +72,7 @@ bool PopupSelectItem::init() {
     if (MenuItemSprite* play = makeButton("btn_empty_0.png", "btn_empty_1.png", select)) {
         play->setPosition(bw / 2, bh * 0.27f);
         const Size size = play->getContentSize();
-        if (Label* caption = Label::createWithBMFont("font_button.fnt", "PLAY")) {
-            caption->setPosition(size.width / 2, size.height / 2 + 40);
-            play->addChild(caption);
-        }
+        addCaption(play, "font_button.fnt", "PLAY", {size.width / 2, size.height / 2 + 40}, size.width * 0.8f);
         menu->addChild(play, 1, kPlayTag);
     }
 
@@ -254,9 +252,15 @@ void PopupSelectItem::unpick(int slot) {
 }
 
 void PopupSelectItem::onChangeScene() {
+    LevelManager* levels = LevelManager::getInstance();
+    if (std::string problem = levels->getLevelProblem(levels->getTempLevel()); !problem.empty()) {
+        // Closing without PLAY gives the picked boosters back.
+        Utilities::pushLog(problem.c_str());
+        Hide();
+        return;
+    }
     playPressed = true;
     playEffect("sounds/bn_pressed.mp3");
-    LevelManager* levels = LevelManager::getInstance();
     levels->playLevel(levels->getTempLevel());
     // After playLevel, which clears any earlier choice.
     levels->setItemSelecteds(selected);

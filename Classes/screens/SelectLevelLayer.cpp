@@ -6,6 +6,7 @@
 
 #include "GameManager.h"
 #include "LevelManager.h"
+#include "Lib/Utilities.h"
 #include "Lib/PopupManager.h"
 #include "engine/Actions.h"
 #include "engine/Armature.h"
@@ -293,6 +294,11 @@ void SelectLevelLayer::backToTitle() {
 
 void SelectLevelLayer::onItemSelected(int level) {
     if (!levelMenu->isEnabled()) return;
+    // A level the table refuses says why and opens no booster choice (nothing is paid for it).
+    if (std::string problem = LevelManager::getInstance()->getLevelProblem(level); !problem.empty()) {
+        Utilities::pushLog(problem.c_str());
+        return;
+    }
     LevelManager::getInstance()->setTempLevel(level);
     PopupManager::getInstance()->showPopup("show_popup_item");
 }

@@ -1,5 +1,7 @@
 #include "screens/SelectLevelScene.h"
 
+#include <utility>
+
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "Lib/BasePopup.h"
@@ -78,10 +80,15 @@ void SelectLevelScene::hideSelectItem(engine::Ref*) {
 }
 
 void SelectLevelScene::onBackKey() {
-    // The dialog on top closes first; the shop opens above the booster popup.
-    for (BasePopup* dialog : {coinShopPopup, selectItemPopup}) {
+    // The dialog on top closes first, as its close button does; the shop opens above the
+    // booster popup.
+    const std::pair<BasePopup*, engine::Menu*> dialogs[] = {
+        {coinShopPopup, coinShopPopup ? static_cast<PopupCoinShop*>(coinShopPopup)->getMenu() : nullptr},
+        {selectItemPopup, selectItemPopup ? static_cast<PopupSelectItem*>(selectItemPopup)->getMenu() : nullptr},
+    };
+    for (const auto& [dialog, menu] : dialogs) {
         if (!dialog || !dialog->isShow()) continue;
-        if (!dialog->isClosing()) dialog->Hide();
+        if (!dialog->isClosing() && !BackKey::pressClose(menu)) dialog->Hide();
         return;
     }
     layer->backToTitle();

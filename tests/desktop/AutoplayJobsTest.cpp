@@ -20,15 +20,21 @@ class AutoplayJobs : public GameplayFixture {};
 
 TEST_F(AutoplayJobs, WorkersReportEveryRunInOrderAsOneProcessWouldPlayIt) {
     // Expected lengths out of order, so the first run handed out is not the first reported.
-    const std::vector<AutoplayRun> runs = {{2, 5, 100}, {1, 3, 900}, {1, 4, 10}};
+    // The last one is the casual player's, its counters at every move printed with its output.
+    const std::vector<AutoplayRun> runs = {{2, 5, 100}, {1, 3, 900}, {1, 4, 10}, {1, 6, 50, BotModel::Casual, true}};
     auto withSound = [] {
         engine::AudioEngine::update();
         return true;
     };
     std::vector<AutoplayResult> alone;
     std::vector<int> aloneCoins;
+    std::vector<std::string> aloneSamples;
     for (const AutoplayRun& run : runs) {
-        alone.push_back(runAutoplayLevel(run.level, run.seed, {}, withSound));
+        AutoplayOptions options = autoplayOptionsFor(run.model, run.seed);
+        options.sample = run.samples;
+        std::vector<AutoplaySample> samples;
+        alone.push_back(runAutoplayLevel(run.level, run.seed, options, withSound, &samples));
+        aloneSamples.push_back(formatAutoplaySamples(run.level, run.seed, samples));
         aloneCoins.push_back(levels->getSaveData().currcoin);
     }
 
@@ -42,7 +48,7 @@ TEST_F(AutoplayJobs, WorkersReportEveryRunInOrderAsOneProcessWouldPlayIt) {
                                              },
                                              error))
         << error;
-    ASSERT_EQ(order, (std::vector<size_t>{0, 1, 2}));
+    ASSERT_EQ(order, (std::vector<size_t>{0, 1, 2, 3}));
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE("run " + std::to_string(i));
         const AutoplayResult& a = alone[i];
@@ -57,6 +63,8 @@ TEST_F(AutoplayJobs, WorkersReportEveryRunInOrderAsOneProcessWouldPlayIt) {
         EXPECT_EQ(w.frames, a.frames);
         EXPECT_EQ(outcomes[i].finalScore, a.score);
         EXPECT_EQ(outcomes[i].finalCoins, aloneCoins[i]);
+        EXPECT_NE(outcomes[i].printed.find(aloneSamples[i]), std::string::npos);
+        EXPECT_EQ(aloneSamples[i].empty(), !runs[i].samples);
     }
     for (const auto& entry : std::filesystem::directory_iterator(files->getWritablePath()))
         EXPECT_EQ(entry.path().filename().string().rfind("worker-", 0), std::string::npos) << "workers clean up after themselves";

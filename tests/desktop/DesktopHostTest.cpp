@@ -46,6 +46,11 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     EXPECT_FALSE(options.help);
 
     HostOptions bot;
+    ASSERT_TRUE(parse({"--autoplay", "1-5,9", "--runs=3", "--bot", "casual", "--samples", "--record", "/tmp/run.rec"}, bot, error)) << error;
+    EXPECT_EQ(bot.autoplay, "1-5,9");
+    EXPECT_EQ(bot.runs, 3);
+    EXPECT_EQ(bot.bot, "casual");
+    EXPECT_TRUE(bot.samples);
     ASSERT_TRUE(parse({"--autoplay", "1-5,9", "--runs=3", "--jobs", "4", "--record", "/tmp/run.rec"}, bot, error)) << error;
     EXPECT_EQ(bot.autoplay, "1-5,9");
     EXPECT_EQ(bot.runs, 3);
@@ -66,6 +71,8 @@ TEST(HostOptions, TakesEveryOptionInBothSpellings) {  // [Desktop][Host]
     EXPECT_EQ(defaults.frames, -1);
     EXPECT_EQ(defaults.seed, 0);
     EXPECT_EQ(defaults.level, 0);
+    EXPECT_EQ(defaults.bot, "expert");
+    EXPECT_FALSE(defaults.samples);
     EXPECT_EQ(defaults.jobs, 0) << "one bot process per core";
 }
 
@@ -84,6 +91,7 @@ TEST(HostOptions, RefusesBadCommandLinesWithAMessage) {  // [Desktop][Host]
         {{"--size", "100"}, "WIDTHxHEIGHT"},
         {{"--headless", "extra"}, "extra"},
         {{"--runs", "0"}, "--runs"},
+        {{"--bot", "novice"}, "novice"},
         {{"--jobs", "0"}, "--jobs"},
         {{"--replay", "a.rec", "--autoplay", "1"}, "cannot be combined"},
         {{"--replay", "a.rec", "--record", "b.rec"}, "cannot be combined"},

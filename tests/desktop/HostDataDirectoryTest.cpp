@@ -7,6 +7,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "DesktopHost.h"
@@ -132,6 +136,157 @@ TEST_F(HostDataDirectoryTest, DrivenRunsWriteOnlyIntoTheirThrowawayDirectory) {
     EXPECT_EQ(seen.rfind(temporary + "/bramblequox-run-", 0), 0u) << seen;
     EXPECT_FALSE(fs::exists(seen)) << "removed after the run";
     EXPECT_FALSE(fs::exists(data + "/analytics.jsonl"));
+}
+
+// The game's asset pack as links to the real one, but for the files named in `changed`: an empty
+// text removes the file, another replaces it.
+std::string packWith(const std::string& root, const std::map<std::string, std::string>& changed) {
+    const std::string pack = root + "/pack";
+    for (const auto& entry : fs::recursive_directory_iterator(BQ_RESOURCES_DIR)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = fs::relative(entry.path(), BQ_RESOURCES_DIR).string();
+        fs::create_directories(fs::path(pack + "/" + relative).parent_path());
+        auto it = changed.find(relative);
+        if (it == changed.end()) fs::create_symlink(entry.path(), pack + "/" + relative);
+        else if (!it->second.empty()) std::ofstream(pack + "/" + relative) << it->second;
+    }
+    return pack;
+}
+
+TEST_F(HostDataDirectoryTest, AnAssetPackTheGameCannotRunOnIsRefusedWithTheList) {
+    const std::string pack = packWith(root, {{"hd/maps.plist", ""},
+                                             {"anims/PandaAnim.ExportJson", "{\"armature_data\": [{"},
+                                             {"hd/main_ui_0.png", ""},
+                                             {"hd/font_white.fnt", "not a font"},
+                                             {"hd/map.xml", "<plist><dict></dict></plist>"},
+                                             {"sounds/blast.mp3", ""}});
+    const std::string data = root + "/data";
+    EXPECT_EQ(run({"--headless", "--frames", "3", "--data-dir", data, "--resources", pack}, bq::desktop::makeGameApplication()), 2);
+    for (const char* line : {"the asset pack in " , "\n  maps.plist: missing", "\n  PandaAnim.ExportJson: does not parse",
+                             "\n  main_ui_0.plist: its picture main_ui_0.png is missing",
+                             "\n  font_white.fnt: is not a bitmap font", "\n  map.xml: does not parse"})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << " in " << errors;
+    EXPECT_EQ(errors.find("regist_ui"), std::string::npos) << "only what is wrong is listed: " << errors;
+    EXPECT_FALSE(fs::exists(data)) << "nothing is opened or written";
+}
+
+TEST_F(HostDataDirectoryTest, AMissingOptionalAssetIsReportedOnceAndTheGamePlays) {
+    const std::string pack = packWith(root, {{"sounds/blast.mp3", ""}, {"hd/map_3.jpg", ""}});
+    const std::string data = root + "/data";
+    EXPECT_EQ(run({"--headless", "--frames", "30", "--level", "1", "--data-dir", data, "--resources", pack},
+                  bq::desktop::makeGameApplication()), 0) << errors;
+    for (const char* name : {"sounds/blast.mp3", "map_3.jpg"}) {
+        size_t first = errors.find(name);
+        EXPECT_NE(first, std::string::npos) << name << " in " << errors;
+        EXPECT_EQ(errors.find(name, first + 1), std::string::npos) << name << " twice in " << errors;
+    }
+}
+
+// --resources relative to the directory the game is started in finds every asset once.
+TEST_F(HostDataDirectoryTest, ARelativeResourcesPathFindsTheWholePack) {
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    const fs::path resources = fs::path(BQ_RESOURCES_DIR).lexically_normal();
+    ASSERT_EQ(::chdir(resources.parent_path().c_str()), 0);
+    int code = run({"--headless", "--frames", "30", "--level", "2", "--data-dir", root + "/data", "--resources",
+                    resources.filename().string()},
+                   bq::desktop::makeGameApplication());
+    ASSERT_EQ(::chdir(previous), 0);
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(errors.find("[engine]"), std::string::npos) << "nothing missing: " << errors;
+    EXPECT_EQ(LevelManager::getInstance()->getLevelCount(), 100);
+}
+
+// What the host is given from outside is checked before anything starts: every case ends with
+// a message and exit code 2, and the data directory is never made.
+TEST_F(HostDataDirectoryTest, InputsTheGameCannotTakeEndTheStartWithTwo) {
+    std::string maps;
+    {
+        std::ifstream in(std::string(BQ_RESOURCES_DIR) + "/hd/maps.plist");
+        maps.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Level 2 drops 100,000 pets.
+        size_t level = maps.find("<key>map2</key>");
+        size_t pets = maps.find("<key>totalpet</key>", level);
+        size_t value = maps.find('>', maps.find('<', pets + 19)) + 1;
+        maps.replace(value, maps.find('<', value) - value, "100000");
+    }
+    const std::string pack = packWith(root, {{"hd/maps.plist", maps}});
+    const std::string endless = root + "/endless.rec";
+    std::ofstream(endless) << "bramblequox-replay 1\nseed 0\nlevel 1\nend 18446744073709551615\n";
+    std::ofstream(root + "/level2.rec") << "bramblequox-replay 1\nseed 0\nlevel 2\nend 60\n";
+    fs::create_symlink(root + "/loop", root + "/loop");
+    const std::string data = root + "/data";
+    struct Case { std::vector<std::string> args; const char* says; };
+    const Case cases[] = {
+        {{"--autoplay", "4294967297"}, "--autoplay wants levels from 1 to 100"},
+        {{"--autoplay", "1-4294967298"}, "--autoplay wants levels"},
+        {{"--level", "4294967297"}, "--level is out of range"},
+        {{"--frames", "99999999999999999999"}, "--frames wants a whole number"},
+        {{"--seed", "-99999999999999999999"}, "--seed wants a whole number"},
+        {{"--level", "101"}, "level 101 is not in the level table"},
+        {{"--level", "2", "--resources", pack}, "level 2 cannot be played: it drops 100000 pets (1 to 100)"},
+        {{"--autoplay", "1-3", "--resources", pack}, "level 2 cannot be played"},
+        {{"--replay", root + "/level2.rec", "--resources", pack}, "level 2 cannot be played"},
+        {{"--replay", "/dev/zero"}, "larger than 32 MB"},
+        {{"--replay", endless}, "bad end"},
+        {{"--replay", root + "/loop"}, "cannot read"},
+        {{"--resources", root + "/loop/Resources"}, "cannot be used: Too many levels of symbolic links"},
+        {{"--resources", root + "/" + std::string(300, 'r') + "/" + std::string(5000, 'r')}, "cannot be used: File name too long"},
+        {{"--account-url", "https://localhost/api/1/", "--account-ca", root + "/loop"}, "cannot be used: Too many levels"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "30", "--data-dir", data, "--resources", BQ_RESOURCES_DIR};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args, bq::desktop::makeGameApplication()), 2) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(errors.find(c.says), std::string::npos) << c.args[1].substr(0, 80) << ": " << errors.substr(0, 400);
+        LevelManager::resetForTests();
+    }
+    EXPECT_FALSE(fs::exists(data));
+}
+
+// A bot writes everything (its save and the analytics of its levels) into its throwaway
+// directory, which is gone after the run; the person's own directory is never made.
+TEST_F(HostDataDirectoryTest, ABotWritesItsSaveAndAnalyticsOnlyIntoItsThrowawayDirectory) {
+    const std::string data = root + "/mine";
+    const std::string temporary = root + "/tmp";
+    fs::create_directories(temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    bq::desktop::HostApplication bot = bq::desktop::makeGameApplication();
+    std::string throwaway;
+    std::set<std::string> written;
+    auto finish = bot.finish;
+    bot.finish = [&] {
+        throwaway = bq::desktop::currentHostOptions().dataDir;
+        for (const auto& entry : fs::directory_iterator(throwaway)) written.insert(entry.path().filename().string());
+        return finish();
+    };
+    int code = run({"--headless", "--autoplay", "1", "--frames", "240", "--data-dir", data}, bot);
+    unsetenv("TMPDIR");
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(throwaway.rfind(temporary + "/bramblequox-run-", 0), 0u) << throwaway;
+    EXPECT_TRUE(written.count("userdata.dat"));
+    EXPECT_TRUE(written.count("analytics.jsonl"));
+    EXPECT_FALSE(fs::exists(throwaway));
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+// --level N in the person's own directory opens the levels up to N in their save, and says so.
+TEST_F(HostDataDirectoryTest, LevelInTheOwnDirectorySaysItOpensTheLevelsUpToIt) {
+    const std::string data = root + "/data";
+    auto start = [&](const char* level) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(run({"--headless", "--frames", "3", "--level", level, "--data-dir", data, "--resources", BQ_RESOURCES_DIR},
+                      bq::desktop::makeGameApplication()), 0) << errors;
+        return ::testing::internal::GetCapturedStdout();
+    };
+    std::string said = start("5");
+    EXPECT_NE(said.find("--level 5 opens levels 2 to 5 in the save in " + data), std::string::npos) << said;
+    EXPECT_EQ(LevelManager::getInstance()->getSaveData().playableid, 4);
+    LevelManager::resetForTests();
+    said = start("3");
+    EXPECT_EQ(said.find("opens levels"), std::string::npos) << "level 3 was already open: " << said;
+    EXPECT_EQ(LevelManager::getInstance()->getSaveData().playableid, 4) << "nothing taken back";
 }
 
 TEST_F(HostDataDirectoryTest, StaleThrowawayDirectoriesAreRemovedAtTheNextStart) {

@@ -37,6 +37,9 @@ public:
     // pages cannot be read.
     static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
                                    TextHAlignment hAlignment = TextHAlignment::LEFT, float maxLineWidth = 0);
+    // Whether a bitmap font can be loaded: the .fnt is found and parses, and every page it names
+    // is a file beside it. Loads nothing; `why` says what is wrong.
+    static bool isBMFontFileUsable(const std::string& fntFile, std::string* why = nullptr);
     // A TrueType label of `fontSize` points; null when the font file cannot be opened.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,

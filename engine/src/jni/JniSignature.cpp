@@ -79,7 +79,7 @@ std::optional<JniSignature> JniSignature::parse(std::string_view text) {
     ++pos;
     if (pos < text.size() && text[pos] == 'V') {
         signature.result = JniType::VOID;
-        signature.resultDescriptor = "V";
+        signature.resultDescriptor.assign(1, 'V');  // operator=("V") trips a false -Wrestrict in GCC 12
         ++pos;
     } else if (!readDescriptor(text, pos, signature.resultDescriptor, signature.result)) {
         return std::nullopt;

@@ -166,7 +166,12 @@ Outcome transfer(CURL* curl, const TransferRequest& job, const TransferSettings&
     // Peers are always verified; there is deliberately no switch to turn this off.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caFile.c_str());
+    if (!settings.caFile.empty()) {
+        // Exactly this authority: libcurl would otherwise also look issuers up in its built-in
+        // directory of system authorities.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(settings.connectTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, toMilliseconds(settings.totalTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);

@@ -131,8 +131,22 @@ FileUtils* FileUtils::getInstance() {
 
 FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
 
+namespace {
+// Relative to the directory the process runs in, made absolute now: a path found under a relative
+// root is itself relative, and looked up again (a sprite sheet's picture beside its frames) it
+// would be taken for a resource name and get the root a second time.
+std::string absoluteDirectory(const std::string& directory) {
+    if (directory.empty() || directory[0] == '/') return directory;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return directory;
+    std::string base = cwd;
+    if (base.back() != '/') base += '/';
+    return directory == "." ? base : base + directory;
+}
+} // namespace
+
 void FileUtils::setResourceRoot(const std::string& directory) {
-    resourceRoot_ = withTrailingSlash(directory);
+    resourceRoot_ = withTrailingSlash(absoluteDirectory(directory));
     purgeCachedLookups();
 }
 
@@ -196,13 +210,8 @@ void FileUtils::setWritablePath(const std::string& directory) {
         writablePath_ = defaultWritablePath();
         return;
     }
-    std::string absolute = directory;
     // Made absolute now, so a later look-up can never mistake it for a resource name.
-    if (!isAbsolute(absolute)) {
-        char cwd[4096];
-        if (::getcwd(cwd, sizeof cwd)) absolute = withTrailingSlash(cwd) + absolute;
-    }
-    writablePath_ = withTrailingSlash(absolute);
+    writablePath_ = withTrailingSlash(absoluteDirectory(directory));
 }
 
 std::string FileUtils::getWritablePath() const {

@@ -98,8 +98,17 @@ bool parseBMFont(const std::string& fntText, BMFontData& font) {
     return haveCommon && !font.glyphs.empty();
 }
 
-std::shared_ptr<const BMFontData> loadBMFont(const std::string& fntFile) {
+namespace {
+std::unordered_map<std::string, std::shared_ptr<const BMFontData>>& loadedFonts() {
     static std::unordered_map<std::string, std::shared_ptr<const BMFontData>> cache;
+    return cache;
+}
+} // namespace
+
+void purgeBMFontCache() { loadedFonts().clear(); }
+
+std::shared_ptr<const BMFontData> loadBMFont(const std::string& fntFile) {
+    auto& cache = loadedFonts();
     FileUtils* files = FileUtils::getInstance();
     std::string full = files->fullPathForFilename(fntFile);
     if (full.empty() && !fntFile.empty() && fntFile.front() == '/') full = fntFile;

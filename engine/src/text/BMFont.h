@@ -40,5 +40,7 @@ struct BMFontData {
 bool parseBMFont(const std::string& fntText, BMFontData& font);
 // Loads a .fnt (resource name or full path) with its pages, once; null when anything is missing.
 std::shared_ptr<const BMFontData> loadBMFont(const std::string& fntFile);
+// Forgets the loaded fonts (labels keep the fonts they use); the next load reads the file again.
+void purgeBMFontCache();
 
 } // namespace engine::text

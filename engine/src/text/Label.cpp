@@ -98,6 +98,26 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return createWithTTF(text, font, fontSize, dimensions, hAlignment, vAlignment);
 }
 
+bool Label::isBMFontFileUsable(const std::string& fntFile, std::string* why) {
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    FileUtils* files = FileUtils::getInstance();
+    std::string full = files->fullPathForFilename(fntFile);
+    if (full.empty()) return fail("missing");
+    auto text = files->getStringFromFile(full);
+    if (!text) return fail("cannot be read");
+    text::BMFontData font;
+    if (!text::parseBMFont(*text, font)) return fail("is not a bitmap font");
+    if (font.pageFiles.empty()) return fail("names no page");
+    std::string directory = full.substr(0, full.find_last_of('/') + 1);
+    for (const std::string& page : font.pageFiles) {
+        if (page.empty() || !files->isFileExist(directory + page)) return fail("its page " + page + " is missing");
+    }
+    return true;
+}
+
 bool Label::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);

@@ -1,7 +1,8 @@
 // Sign-ins per second and their latency with many concurrent clients on loopback, with the
-// production password cost. One run per backend: SQLite by default; under
-// tests/run_with_postgres.sh the helper's server uses a fresh PostgreSQL database.
-//   bq_account_load [CLIENTS] [SECONDS]     (defaults: 64 clients, 10 seconds)
+// production password cost (or, with "minimum", the cheapest hash: what the service costs
+// beside the hash). One run per backend: SQLite by default; under tests/run_with_postgres.sh the
+// helper's server uses a fresh PostgreSQL database.
+//   bq_account_load [CLIENTS] [SECONDS] [production|minimum]   (defaults: 64, 10, production)
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -26,13 +27,21 @@ size_t collect(char* bytes, size_t size, size_t count, void* target) {
     return size * count;
 }
 
-// One POST on a kept-alive handle; true when the reply says success.
-bool post(CURL* curl, const std::string& url, const std::string& body) {
+// One POST on a kept-alive handle; true when the reply says success. The first few failures
+// are described on standard error.
+bool post(CURL* curl, const std::string& url, const std::string& body, bool describe = true) {
+    static std::atomic<int> described{0};
     std::string reply;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    return curl_easy_perform(curl) == CURLE_OK && reply.find("\"success\":true") != std::string::npos;
+    CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_OK && reply.find("\"success\":true") != std::string::npos) return true;
+    if (describe && described++ < 5) {
+        std::fprintf(stderr, "bq_account_load: failed: %s\n",
+                     result != CURLE_OK ? curl_easy_strerror(result) : reply.substr(0, 200).c_str());
+    }
+    return false;
 }
 
 CURL* client(const std::string& caFile) {
@@ -55,9 +64,16 @@ double percentile(std::vector<double>& sorted, double fraction) {
 int main(int argc, char** argv) {
     const int clients = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
     const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10.0;
+    const std::string cost = argc > 3 ? argv[3] : "production";
+    if (cost != "production" && cost != "minimum") {
+        std::fprintf(stderr, "bq_account_load: the cost is production or minimum, not %s\n", cost.c_str());
+        return 2;
+    }
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    bq::account::ServiceSettings settings; // production: interactive argon2id cost
+    // production: libsodium's interactive argon2id cost, as the service runs by default
+    bq::account::ServiceSettings settings =
+        cost == "minimum" ? bq::account::testing::quickSettings() : bq::account::ServiceSettings{};
     settings.threads = std::max(64, clients + 8);
     bq::account::testing::TestAccountServer server(settings);
     if (!server.ok()) {
@@ -65,8 +81,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string game = bq::account::kBramblequoxGameId;
-    std::printf("backend %s, %d clients, %.0f s, %u processors\n", server.backend().c_str(), clients, seconds,
-                std::thread::hardware_concurrency());
+    std::printf("backend %s, %d clients, %.0f s, %s password cost, %u processors\n", server.backend().c_str(),
+                clients, seconds, cost.c_str(), std::thread::hardware_concurrency());
 
     // Every client signs in as its own player.
     {
@@ -91,6 +107,8 @@ int main(int argc, char** argv) {
             CURL* curl = client(server.caFile());
             const std::string url = server.baseUrl() + "account/login-password";
             const std::string body = "username=player" + std::to_string(i) + "&password=secret&game_id=" + game;
+            // Connected (TCP and TLS) before the clock starts: the figure is the sign-in's alone.
+            post(curl, server.baseUrl() + "account/profile", "session=none&game_id=" + game, false);
             start.arrive_and_wait();
             while (Clock::now() < deadline) {
                 auto begin = Clock::now();

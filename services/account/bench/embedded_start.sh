@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the embedded account service adds to the game's start: one headless frame on a fresh data
 # directory (the first run: certificates and database are made) and on the same one again,
-# against the same runs with --offline. Prints the median of RUNS each, in milliseconds.
+# against the same runs with --offline; and, when strace is there, the time from the process's
+# start to the service listening on its port on a first run. Prints medians of RUNS runs, in ms.
 #   services/account/bench/embedded_start.sh [BUILD_DIR] [RUNS]   (default build/release 7)
 set -euo pipefail
 build=${1:-build/release}
@@ -35,3 +36,17 @@ for kind in embedded offline; do
   printf '%-8s first run %5s ms, later runs %5s ms (median of %d)\n' "$kind" \
     "$(printf '%s\n' "${first[@]}" | median)" "$(printf '%s\n' "${again[@]}" | median)" "$runs"
 done
+
+# From execve to listen(): the service is ready for the client from then on.
+if command -v strace >/dev/null; then
+  ready=()
+  for ((i = 0; i < runs; i++)); do
+    trace="$scratch/trace-$i"
+    strace -f --seccomp-bpf -ttt -e trace=execve,listen -o "$trace" \
+      "$game" --headless --frames 1 --data-dir "$scratch/ready-$i" >/dev/null
+    ready+=("$(awk '/execve\(/ && !start { start = $2 } /listen\(/ && !ready { ready = $2 }
+                    END { printf "%d\n", (ready - start) * 1000 }' "$trace")")
+  done
+  printf 'embedded first run: process start to the service listening %5s ms (median of %d)\n' \
+    "$(printf '%s\n' "${ready[@]}" | median)" "$runs"
+fi

@@ -52,6 +52,8 @@ Reply AccountService::registerAccount(Call& call) {
 Reply AccountService::signIn(Call& call) {
     const std::string userName = lowerCase(call.field("username"));
     const std::string& password = call.field("password");
+    // A name the rules refuse has no account: it is answered at once and costs no store row.
+    if (userNameFault(userName)) return refusal(codes::kWrongUserOrPassword, "Wrong login name or password.");
     std::int64_t at = now();
     AccountStore::SignInClaim claim =
         store_.claimSignInAttempt(userName, at, settings_.signInFailuresAllowed, settings_.failureWindowSeconds,

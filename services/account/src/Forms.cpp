@@ -73,6 +73,10 @@ std::optional<Form> Form::parse(const std::string& body, std::string& error) {
         size_t end = body.find('&', position);
         if (end == std::string::npos) end = body.size();
         if (end > position) { // "a&&b" and a trailing '&' carry no field
+            if (form.fields_.size() == kMaxFields) {
+                error = "the form has more than " + std::to_string(kMaxFields) + " fields";
+                return std::nullopt;
+            }
             size_t equals = body.find('=', position);
             size_t nameEnd = (equals == std::string::npos || equals > end) ? end : equals;
             std::string name, value;

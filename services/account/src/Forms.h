@@ -1,7 +1,7 @@
 #pragma once
 // The body of an application/x-www-form-urlencoded POST, decoded strictly: a stray '%', a
-// byte sequence that is not UTF-8, a NUL byte or a name given twice makes the whole form
-// unreadable, so nothing half-decoded ever reaches an action.
+// byte sequence that is not UTF-8, a NUL byte, a name given twice or more fields than any action
+// takes makes the whole form unreadable, so nothing half-decoded ever reaches an action.
 
 #include <optional>
 #include <string>
@@ -12,6 +12,10 @@ namespace bq::account {
 
 class Form {
 public:
+    // No action takes more than seven fields; the cap also keeps the test for a name given twice
+    // cheap (a megabyte of empty fields would otherwise cost a quadratic search).
+    static constexpr size_t kMaxFields = 64;
+
     // The form, or nullopt with `error` saying what is wrong (for the refusal's message).
     static std::optional<Form> parse(const std::string& body, std::string& error);
 

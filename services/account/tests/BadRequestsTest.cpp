@@ -94,6 +94,12 @@ TEST_F(ServiceTest, OversizedBodiesAndWrongRequestsAreRefused) {
     expectRefusal(client->raw("account/profile", "{\"session\":1}", "application/json"), 415, "x-www-form-urlencoded");
     expectRefusal(client->raw("account/profile", ""), 400, "\"game_id\"");
 
+    // A body of tens of thousands of tiny fields is refused as a whole (no action takes more than
+    // a handful), and costs the service no more than reading it.
+    std::string manyFields = encodeForm({{"session", session}, {"game_id", kGame}});
+    for (int i = 0; manyFields.size() < 60 * 1024; ++i) manyFields += "&f" + std::to_string(i) + "=";
+    expectRefusal(client->raw("game/get-progress", manyFields), 400, "fields");
+
     // The service is still there and still knows the account.
     Answer after = call("game/get-progress", session, {{"send_data", "true"}});
     ASSERT_TRUE(after.succeeded()) << after.body.substr(0, 200);

@@ -1,4 +1,6 @@
 // [Service][Progress] the last upload per account and game, and the statistics.
+#include "AccountStore.h"
+#include "Database.h"
 #include "ServiceClient.h"
 
 namespace bq::account::test {
@@ -60,12 +62,19 @@ TEST_F(ServiceTest, GameStatsAreStoredAsTheJsonTextSent) {
     const std::string stats = R"([{"title":"level","value":"12","public":"true"},{"title":"coins","value":"900","public":"false"}])";
     Answer answer = call("game/update-game-stats", kim, {{"stats", stats}});
     ASSERT_TRUE(answer.succeeded()) << answer.body;
+    // What the store holds is the text as sent, per account and game.
+    std::unique_ptr<Database> db = openDatabase(databaseLocation(server->dir(), server->database()), 1);
+    AccountStore store(*db);
+    const std::int64_t kimId = store.accountByName("kim")->id;
+    EXPECT_EQ(store.stats(kimId, kGame).value_or("(none)"), stats);
     ASSERT_TRUE(call("game/update-game-stats", kim, {{"stats", "[]"}}).succeeded());
+    EXPECT_EQ(store.stats(kimId, kGame).value_or("(none)"), "[]") << "the last upload replaces the one before";
 
     Answer notJson = call("game/update-game-stats", kim, {{"stats", R"([{"title":"a"b"}])"}});
     EXPECT_EQ(notJson.status, 400);
     EXPECT_EQ(notJson.errorCode(), "BAD_REQUEST");
     EXPECT_FALSE(notJson.message().empty());
+    EXPECT_EQ(store.stats(kimId, kGame).value_or("(none)"), "[]") << "a refused upload changes nothing";
 }
 
 } // namespace

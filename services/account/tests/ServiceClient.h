@@ -74,6 +74,7 @@ public:
         char error[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl_, CURLOPT_CAINFO, caFile_.c_str());
+        curl_easy_setopt(curl_, CURLOPT_CAPATH, nullptr); // this authority alone
         curl_easy_setopt(curl_, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 30L);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include <unistd.h>
 
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "support/ScratchDirectory.h"
 
 using namespace engine;
@@ -86,6 +90,33 @@ TEST_F(EngineFileUtils, RemembersFoundResourcesUntilPurgedOrTheRootChanges) {
     writeTextFile(scratch / "other/sheet.png", "other");
     files->setResourceRoot(scratch / "other");
     EXPECT_EQ(files->fullPathForFilename("sheet.png"), scratch / "other/sheet.png");
+}
+
+// A root given relative to the working directory (--resources Resources) is made absolute: what
+// it finds is a full path, and a found path handed on (a sheet's picture to the texture cache)
+// is not taken for a name below the root a second time.
+TEST_F(EngineFileUtils, RelativeRootFindsFullPathsThatResolveOnce) {
+    const uint8_t pixels[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::filesystem::create_directories(resources() + "hd");
+    ASSERT_TRUE(Image::writePng(resources() + "hd/pic.png", pixels, 2, 2));
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(scratch.path().c_str()), 0);
+    files->setResourceRoot("resources");
+    files->setSearchPaths({"hd"});
+    const std::string root = files->getResourceRoot();
+    const std::string found = files->fullPathForFilename("pic.png");
+    Texture2D* texture = TextureCache::getInstance()->addImage(found);
+    files->setResourceRoot(".");
+    const std::string dot = files->getResourceRoot();
+    ASSERT_EQ(::chdir(previous), 0);
+
+    EXPECT_EQ(root, resources());
+    EXPECT_EQ(found, resources() + "hd/pic.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 2);
+    EXPECT_EQ(dot, scratch / "");
+    TextureCache::getInstance()->removeAllTextures();
 }
 
 TEST_F(EngineFileUtils, ReadsWholeFilesByNameOrFullPath) {

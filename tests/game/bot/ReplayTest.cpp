@@ -1,5 +1,6 @@
 // [Game][Replay] a bot run recorded and played back ends in exactly the same state.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -81,6 +82,20 @@ TEST(ReplayFormat, DamagedRecordingsAreRefusedWithAReason) {
         {"bad level", "bramblequox-replay 1\nseed 1\nlevel 900\nend 5\n"},
         {"bad event", "bramblequox-replay 1\nseed 1\nlevel 1\n12 wiggle 0 1 1 0\nend 5\n"},
         {"out of order", "bramblequox-replay 1\nlevel 1\n12 down 0 1 1 0\n3 up 0 1 1 0\nend 20\n"},
+        // Frame counts that would run for ever, or wrap around to one that does.
+        {"endless", "bramblequox-replay 1\nlevel 1\nend 18446744073709551615\n"},
+        {"past the longest", "bramblequox-replay 1\nlevel 1\nend 8000001\n"},
+        {"negative end", "bramblequox-replay 1\nlevel 1\nend -1\n"},
+        {"no end count", "bramblequox-replay 1\nlevel 1\nend\n"},
+        {"negative frame", "bramblequox-replay 1\nlevel 1\n-3 down 0 1 1 0\nend 20\n"},
+        {"huge frame", "bramblequox-replay 1\nlevel 1\n99999999999999999999999 down 0 1 1 0\nend 20\n"},
+        {"event after the end", "bramblequox-replay 1\nlevel 1\n30 down 0 1 1 0\nend 20\n"},
+        {"not a key", "bramblequox-replay 1\nlevel 1\n3 keydown 0 0 0 99\nend 20\n"},
+        {"negative key", "bramblequox-replay 1\nlevel 1\n3 keydown 0 0 0 -1\nend 20\n"},
+        {"negative finger", "bramblequox-replay 1\nlevel 1\n3 down -2 1 1 0\nend 20\n"},
+        {"not a number", "bramblequox-replay 1\nlevel 1\n3 down 0 nan 1 0\nend 20\n"},
+        {"infinite", "bramblequox-replay 1\nlevel 1\n3 down 0 1 inf 0\nend 20\n"},
+        {"trailing text", "bramblequox-replay 1\nlevel 1\n3 down 0 1x 1 0\nend 20\n"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -89,10 +104,39 @@ TEST(ReplayFormat, DamagedRecordingsAreRefusedWithAReason) {
     }
 }
 
+TEST(ReplayFormat, TheLongestRecordingIsTakenAndFilesBeyondTheLimitsAreNot) {
+    auto longest = Replay::fromText("bramblequox-replay 1\nlevel 1\n8000000 up 0 -0x1p+3 0 10\nend 8000000\n");
+    ASSERT_TRUE(longest);
+    EXPECT_EQ(longest->frames, Replay::kMaxFrames);
+    EXPECT_EQ(longest->events.at(0).input.key, engine::KeyCode::OTHER);
+
+    char pattern[] = "/tmp/bq-replay-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::string big = "bramblequox-replay 1\nlevel 1\n" + std::string(Replay::kMaxBytes, '\n') + "end 5\n";
+    std::ofstream(dir + "/big.rec") << big;
+    struct Case { std::string path; const char* says; };
+    const Case cases[] = {
+        {dir + "/big.rec", "larger than 32 MB"},
+        {"/dev/zero", "larger than 32 MB"},  // never ends: read up to the limit only
+        {dir, "is a directory"},
+        {dir + "/none.rec", "cannot read"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Replay::load(c.path, &error)) << c.path;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AutoplayLevels, LevelListsParseOrAreRefused) {
     EXPECT_EQ(parseLevelList("1-3,7"), (std::vector<int>{1, 2, 3, 7}));
     EXPECT_EQ(parseLevelList("100"), (std::vector<int>{100}));
-    for (const char* bad : {"", "0", "5-2", "1-101", "a", "1,,2", "3-"}) EXPECT_TRUE(parseLevelList(bad).empty()) << bad;
+    // 4294967297 and 4294967296-4294967298 wrap around to 1 and 0-2 in 32 bits.
+    for (const char* bad : {"", "0", "5-2", "1-101", "a", "1,,2", "3-", "1,", "-3", "+5", " 5", "5 ", "1-2-3", "0001",
+                            "4294967297", "4294967296-4294967298", "1-4294967297", "99999999999999999999"})
+        EXPECT_TRUE(parseLevelList(bad).empty()) << bad;
 }
 
 } // namespace

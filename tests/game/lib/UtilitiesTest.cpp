@@ -248,6 +248,16 @@ TEST_F(PushLogTest, MessageFlashesAtTheBottomForAboutTwoSeconds) {
     EXPECT_TRUE(labels().empty());
 }
 
+// The desktop host draws its banner advert at the bottom of the scene, where messages appear.
+TEST_F(PushLogTest, MessageIsDrawnOverABannerAtTheBottom) {
+    engine::Node* banner = engine::Node::create();
+    scene->addChild(banner, 1 << 20);
+    Utilities::pushLog("Welcome");
+    std::vector<engine::Label*> shown = labels();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GT(shown[0]->getLocalZOrder(), banner->getLocalZOrder());
+}
+
 TEST_F(PushLogTest, CloseMessagesOverlap) {
     Utilities::pushLog("first");
     stepFor(0.5f);

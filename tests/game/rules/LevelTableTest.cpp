@@ -1,4 +1,8 @@
 // The level table read from "maps.plist" and the level installed by playLevel.
+#include <climits>
+#include <map>
+
+#include "GameScenes.h"
 #include "support/RulesFixture.h"
 
 namespace bq::test {
@@ -98,6 +102,126 @@ TEST_F(LevelTableTest, PlayLevelOutsideTheTableStaysInside) {
         levels->saveScore(true, false);  // indexes the score tables with the current level
         EXPECT_EQ(levels->getHighScore(), 10) << c.index;
     }
+}
+
+// A table of levels written for the test: level 1 a good one, level k + 2 the good one with the
+// values of override k.
+using Overrides = std::map<std::string, long long>;
+
+std::string levelTableWith(const std::vector<Overrides>& overrides) {
+    const Overrides good = {{"totalstep", 20},  {"maptype", 1},     {"timetype", 1},       {"totalpetcolor", 5},
+                            {"totalpet", 45},   {"neededscore", 900}, {"totalneededpetcolor", 2}, {"petcolor0", 1},
+                            {"petcolor1", 4},   {"petcolor2", 0},   {"neededcolor0", 10},  {"neededcolor1", 12},
+                            {"neededcolor2", 0}, {"traptype", 1},   {"trapcount", 1}};
+    std::string text = "<plist version=\"1.0\"><dict><key>size</key><integer>" + std::to_string(overrides.size() + 1) +
+                       "</integer>";
+    for (size_t n = 0; n <= overrides.size(); ++n) {
+        Overrides level = good;
+        if (n > 0)
+            for (const auto& [key, value] : overrides[n - 1]) level[key] = value;
+        text += "<key>map" + std::to_string(n + 1) + "</key><dict>";
+        for (const auto& [key, value] : level) text += "<key>" + key + "</key><integer>" + std::to_string(value) + "</integer>";
+        text += "</dict>";
+    }
+    return text + "</dict></plist>";
+}
+
+// Values out of their range refuse that level, with the first value at fault; the edges of every
+// range are playable. Out-of-range levels would otherwise hang (100,000 pets), overflow (moves of
+// INT_MIN, a clock of INT_MAX seconds) or name colours that do not exist.
+TEST_F(LevelTableTest, LevelsWithValuesOutOfRangeAreRefusedWithTheirReason) {
+    struct Case { Overrides values; const char* reason; };  // "" for a playable level
+    const std::vector<Case> cases = {
+        {{{"totalpetcolor", 0}}, "it has 0 pet colours (1 to 6)"},
+        {{{"totalpetcolor", 7}}, "it has 7 pet colours (1 to 6)"},
+        {{{"totalpetcolor", 1}}, ""},
+        {{{"totalpetcolor", 6}}, ""},
+        {{{"totalpet", 100000}}, "it drops 100000 pets (1 to 100)"},
+        {{{"totalpet", 0}}, "it drops 0 pets"},
+        {{{"totalpet", -5}}, "it drops -5 pets"},
+        {{{"totalpet", 1}}, ""},
+        {{{"totalpet", 100}}, ""},
+        {{{"totalstep", INT_MIN}}, "its limit is -2147483648 moves (1 to 100000)"},
+        {{{"totalstep", 0}, {"timetype", 0}}, "its limit is 0 seconds"},
+        {{{"totalstep", INT_MAX}, {"timetype", 0}}, "its limit is 2147483647 seconds"},
+        {{{"totalstep", 1}}, ""},
+        {{{"totalstep", 100000}, {"timetype", 0}}, ""},
+        {{{"neededscore", -1}}, "its target score is -1"},
+        {{{"neededscore", 0}}, ""},
+        {{{"totalneededpetcolor", 4}}, "it has 4 colour targets (0 to 3)"},
+        {{{"totalneededpetcolor", -1}}, "it has -1 colour targets"},
+        {{{"totalneededpetcolor", 3}}, ""},
+        {{{"petcolor1", 6}}, "colour target 2 is colour 6 (0 to 5)"},
+        {{{"petcolor2", -1}}, "colour target 3 is colour -1"},
+        {{{"petcolor0", 5}}, ""},
+        {{{"neededcolor2", -3}}, "colour target 3 asks for -3 pets"},
+        {{{"trapcount", 3}}, "it places 3 obstacles (0 to 2)"},
+        {{{"trapcount", 2}, {"traptype", 3}}, ""},  // an unknown obstacle kind places none
+        {{{"totalpet", 0}, {"totalpetcolor", 0}}, "pet colours"},  // the first fault is named
+        {{{"totalpetcolor", 4294967301LL}}, "it has 2147483647 pet colours"},  // kept to 32 bits, then refused
+    };
+    std::vector<Overrides> overrides;
+    for (const Case& c : cases) overrides.push_back(c.values);
+    std::ofstream(dataDir + "/maps.plist") << levelTableWith(overrides);
+    resetManagers();
+    useResources(dataDir);
+    LevelManager* levels = startLevels();
+    ASSERT_EQ(levels->getLevelCount(), int(cases.size()) + 1);
+    EXPECT_TRUE(levels->isLevelPlayable(0)) << levels->getLevelProblem(0);
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const int index = int(k) + 1;
+        const std::string problem = levels->getLevelProblem(index);
+        if (*cases[k].reason == '\0') {
+            EXPECT_TRUE(levels->isLevelPlayable(index)) << "case " << k << ": " << problem;
+            continue;
+        }
+        EXPECT_FALSE(levels->isLevelPlayable(index)) << "case " << k;
+        EXPECT_EQ(problem.rfind("level " + std::to_string(index + 1) + " cannot be played: ", 0), 0u) << problem;
+        EXPECT_NE(problem.find(cases[k].reason), std::string::npos) << "case " << k << ": " << problem;
+        EXPECT_EQ(LevelManager::checkLevel(levels->getLevelData(index)), problem.substr(problem.find(": ") + 2));
+    }
+    // Beyond the table, nothing can be played either.
+    EXPECT_EQ(levels->getLevelProblem(int(cases.size()) + 1), "level " + std::to_string(cases.size() + 2) + " is not in the level table");
+    EXPECT_FALSE(levels->isLevelPlayable(-1));
+}
+
+// What a refused level does for the player: the screens that would start it open the level map
+// instead, with the level open on it and a message saying why; the play field is never built.
+TEST_F(LevelTableTest, ARefusedLevelIsNeverStartedAndSaysWhy) {
+    std::ofstream(dataDir + "/maps.plist") << levelTableWith({{}, {{"totalpet", 100000}}});
+    resetManagers();
+    useResources(dataDir);
+    LevelManager* levels = startLevels();
+    levels->takeSaveMessages();
+    levels->playLevel(1);
+    levels->countUpScore(5000);
+
+    EXPECT_FALSE(levels->startLevelFromScreen(2, LevelManager::LeftLevel::Won));
+    EXPECT_EQ(levels->getCurrMapId(), 1) << "the level left stays the current one";
+    EXPECT_EQ(levels->getSaveData().playableid, 2) << "the refused level is open on the map";
+    EXPECT_EQ(levels->getSaveData().star[1], 3) << "the level won is recorded";
+    EXPECT_FALSE(levels->getIsShowPopItem()) << "no booster choice for it";
+    EXPECT_FALSE(levels->advanceMarker);
+    EXPECT_EQ(levels->takeSaveMessages(), std::vector<std::string>{"level 3 cannot be played: it drops 100000 pets (1 to 100)"});
+    // As saved: a new process reads the same progress.
+    EXPECT_EQ(restart()->getSaveData().playableid, 2);
+
+    levels = LevelManager::getInstance();
+    EXPECT_TRUE(levels->startLevelFromScreen(1));
+    EXPECT_TRUE(levels->getIsShowPopItem());
+    EXPECT_TRUE(levels->takeSaveMessages().empty());
+
+    // Should a way in not check, the play field refuses to be built and the scene stays.
+    registerGameScenes();
+    GameManager* game = GameManager::getInstance();
+    const int before = game->getCurrentSceneId();
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* running = director->getRunningScene();
+    levels->playLevel(2);
+    game->runSceneWithID(kSceneGameplay);
+    director->stepFrame();
+    EXPECT_EQ(game->getCurrentSceneId(), before);
+    EXPECT_EQ(director->getRunningScene(), running);
 }
 
 } // namespace

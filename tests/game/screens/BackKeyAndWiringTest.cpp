@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "ScreensFixture.h"
+#include "Lib/PopupManager.h"
 #include "engine/Menu.h"
+#include "screens/PopupSelectItem.h"
 #include "screens/TestScene.h"
 
 namespace bq::test {
@@ -73,6 +75,58 @@ TEST_F(BackKeyAndWiring, InALevelTheBackKeyLeavesOtherDialogsAlone) {
         EXPECT_FALSE(pausePopup()->isShow());
         EXPECT_EQ(game->getCurrentSceneId(), kSceneGameplay);
     }
+}
+
+TEST_F(BackKeyAndWiring, TheBackKeyClosesTheCoinShopFirstAndLeavesTheDialogBelow) {
+    // In a level: out of moves with too few coins, PLAY ON opens the shop above that popup.
+    ASSERT_NE(openLevel(12), nullptr);
+    startTicking();
+    levels->addCoin(-levels->getSaveData().currcoin + 100);
+    runOutOfMoves();
+    auto* saveMe = popup<PopupSaveMe>(kSaveMeTag);
+    BasePopup* shop = popup<BasePopup>(kShopTag);
+    ASSERT_NE(saveMe, nullptr);
+    ASSERT_NE(shop, nullptr);
+    tapNode(item(saveMe->getMenu(), "playon"));
+    stepFor(0.6f);
+    ASSERT_TRUE(shop->isShow());
+    pressBack();
+    stepFor(0.6f);
+    EXPECT_FALSE(shop->isShow());
+    EXPECT_TRUE(saveMe->isShow()) << "the dialog below stays";
+    pressBack();
+    stepFor(0.6f);
+    EXPECT_TRUE(saveMe->isShow()) << "the out-of-moves choice is the player's";
+    EXPECT_FALSE(pausePopup()->isShow());
+
+    // On the map: the shop over the booster popup, then the booster popup, then the title.
+    levels->playLevel(12);
+    auto* map = openMap();
+    ASSERT_NE(map, nullptr);
+    levels->addCoin(2000);
+    tapNode(mapLayer()->itemForTag(12)->getMenu()->getChildren().front());  // level 13: the bomb is open
+    stepFor(0.6f);
+    auto* boosters = dynamic_cast<PopupSelectItem*>(map->getSelectItemPopup());
+    ASSERT_NE(boosters, nullptr);
+    ASSERT_TRUE(boosters->isShow());
+    const int coins = levels->getSaveData().currcoin;
+    tapNode(boosters->getMenu()->getChildByTag(0));  // the bomb, paid
+    ASSERT_EQ(levels->getSaveData().currcoin, coins - 500);
+    PopupManager::getInstance()->showPopup("show_shop");
+    stepFor(0.6f);
+    ASSERT_TRUE(map->getCoinShopPopup()->isShow());
+    pressBack();
+    stepFor(0.6f);
+    EXPECT_FALSE(map->getCoinShopPopup()->isShow());
+    EXPECT_TRUE(boosters->isShow());
+    EXPECT_EQ(levels->getSaveData().currcoin, coins - 500) << "the pick stays paid while its popup is open";
+    pressBack();
+    stepFor(0.6f);
+    EXPECT_FALSE(boosters->isShow());
+    EXPECT_EQ(levels->getSaveData().currcoin, coins) << "closed as its close button does: the price comes back";
+    EXPECT_NE(mapLayer(), nullptr);
+    pressBack();
+    EXPECT_NE(titleLayer(), nullptr);
 }
 
 TEST_F(BackKeyAndWiring, EveryWayOutOfALevelLandsOnTheLevelMap) {

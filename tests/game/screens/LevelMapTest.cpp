@@ -2,8 +2,12 @@
 // unlock effect, the booster popup 2 s later, the finger scroll with its glide and bounds, the top
 // bar and the controls.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ScreensFixture.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -82,6 +86,48 @@ TEST_F(LevelMap, NodesUpToThePlayableLevelAreOpenTheRestLocked) {
     tapNode(button(map->itemForTag(4)));
     EXPECT_EQ(posted, (std::vector<std::string>{"show_popup_item"}));
     EXPECT_EQ(levels->getTempLevel(), 4);
+}
+
+// A level the table refuses is open on the map like any other, but a tap says why and opens no
+// booster choice (nothing can be paid for it).
+TEST_F(LevelMap, TappingARefusedLevelSaysWhyAndOpensNothing) {
+    char pattern[] = "/tmp/bq-refused-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    {
+        std::ifstream in(std::string(BQ_RESOURCES_DIR) + "/hd/maps.plist");
+        std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t pets = maps.find("<key>totalpet</key>", maps.find("<key>map5</key>"));
+        size_t value = maps.find('>', maps.find('<', pets + 19)) + 1;
+        maps.replace(value, maps.find('<', value) - value, "100000");
+        std::ofstream(dir + "/maps.plist") << maps;
+    }
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({dir, "hd", "anims"});
+    levels->loadMaps();
+    files->setSearchPaths(searchPaths);
+    std::filesystem::remove_all(dir);
+    ASSERT_FALSE(levels->isLevelPlayable(4));
+
+    reach(5);
+    levels->setTempLevel(0);
+    ASSERT_NE(openMap(), nullptr);
+    posted.clear();
+    placeMap(0);
+    tapNode(button(mapLayer()->itemForTag(4)));
+    step();
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(levels->getTempLevel(), 0);
+    bool said = false;
+    for (engine::Node* child : director->getRunningScene()->getChildren()) {
+        auto* label = dynamic_cast<engine::Label*>(child);
+        said = said || (label && label->getString() == "level 5 cannot be played: it drops 100000 pets (1 to 100)");
+    }
+    EXPECT_TRUE(said) << "the message is shown over the map";
+    tapNode(button(mapLayer()->itemForTag(3)));
+    EXPECT_EQ(posted, (std::vector<std::string>{"show_popup_item"})) << "the others still open";
+    levels->loadMaps();  // the real table again
 }
 
 TEST_F(LevelMap, ANodeShowsTheStarsItsLevelEarned) {
