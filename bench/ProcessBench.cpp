@@ -33,10 +33,7 @@ struct HostRun {
 };
 
 std::string scratchDir() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/bq-bench-host-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
+    static std::string dir = bq::bench::throwawayDirectory("host");
     return dir;
 }
 

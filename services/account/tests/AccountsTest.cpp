@@ -94,7 +94,6 @@ TEST_F(ServiceTest, ConcurrentRegistrationsOfOneNameOrAddressMakeOneAccount) {
         for (int i = 0; i < kClients; ++i) {
             threads.emplace_back([&, i] {
                 ServiceClient own(server->baseUrl(), server->caFile());
-                own.post("account/profile", {{"session", "x"}, {"game_id", kGame}}); // connected first
                 ready.arrive_and_wait();
                 Answer answer = own.post("account/register", {{"username", name(i)},
                                                               {"password", "secret" + std::to_string(i)},
@@ -268,7 +267,6 @@ TEST_F(ServiceTest, ConcurrentGuessesForOneNameGetNoMoreTriesThanSequentialOnes)
     for (int i = 0; i < kGuesses; ++i) {
         threads.emplace_back([&, i] {
             ServiceClient own(server->baseUrl(), server->caFile());
-            own.post("account/profile", {{"session", "x"}, {"game_id", kGame}}); // connected before the guess
             ready.arrive_and_wait();
             Answer answer = own.post("account/login-password",
                                      {{"username", "kim"}, {"password", "guess" + std::to_string(i)}, {"game_id", kGame}});
