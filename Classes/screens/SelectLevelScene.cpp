@@ -68,8 +68,10 @@ void SelectLevelScene::addPopups() {
     if ((coinShopPopup = PopupCoinShop::create())) addChild(coinShopPopup);
 }
 
+// A dialog already up (or closing) is not opened again: a second opening would start over and
+// forget what the player paid in this one.
 void SelectLevelScene::showShop(engine::Ref*) {
-    if (coinShopPopup) coinShopPopup->Show();
+    if (coinShopPopup && !coinShopPopup->isShow()) coinShopPopup->Show();
 }
 
 void SelectLevelScene::hideShop(engine::Ref*) {
@@ -77,7 +79,8 @@ void SelectLevelScene::hideShop(engine::Ref*) {
 }
 
 void SelectLevelScene::showSelectItem(engine::Ref*) {
-    if (selectItemPopup) selectItemPopup->Show();
+    // The delayed opening after a level finds the popup up when the player tapped a level first.
+    if (selectItemPopup && !selectItemPopup->isShow()) selectItemPopup->Show();
 }
 
 void SelectLevelScene::hideSelectItem(engine::Ref*) {

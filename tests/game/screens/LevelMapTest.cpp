@@ -12,6 +12,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/PopupSelectItem.h"
 
 namespace bq::test {
 namespace {
@@ -230,6 +231,33 @@ TEST_F(LevelMap, AfterAFirstWinTheMarkerWalksTheNewLevelUnlocksAndItsBoosterPopu
     EXPECT_EQ(mapLayer()->itemForTag(index + 1)->getLockSprite(), nullptr);
     stepFor(2.5f);
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(LevelMap, ALevelTappedBeforeTheDelayedBoosterPopupKeepsWhatWasPaidInIt) {
+    // Back from a level that asks for the booster popup; the player taps a level at once.
+    reach(12);
+    levels->setTempLevel(12);
+    levels->setIsShowPopItem(true);
+    levels->addCoin(2000 - levels->getSaveData().currcoin);
+    ASSERT_NE(openMap(), nullptr);
+    auto* scene = dynamic_cast<SelectLevelScene*>(director->getRunningScene());
+    auto* boosters = dynamic_cast<PopupSelectItem*>(scene->getSelectItemPopup());
+    ASSERT_NE(boosters, nullptr);
+    stepFor(0.5f);
+    tapNode(button(mapLayer()->itemForTag(11)));
+    stepFor(0.6f);
+    ASSERT_TRUE(boosters->isShow());
+    tapNode(boosters->getSlot(0));  // the bomb
+    ASSERT_EQ(levels->getSaveData().currcoin, 1500);
+    posted.clear();
+    stepFor(1.5f);  // the delayed opening comes and finds the popup up
+    EXPECT_EQ(posted, (std::vector<std::string>{"show_popup_item"}));
+    EXPECT_TRUE(boosters->isSelected(0)) << "the pick stands";
+    EXPECT_EQ(boosters->getLevelLabel()->getString(), "LEVEL 12");
+    tapNode(item(boosters->getMenu(), "itemclose"));
+    stepFor(0.6f);
+    EXPECT_FALSE(boosters->isShow());
+    EXPECT_EQ(levels->getSaveData().currcoin, 2000) << "closing gives back what this opening took";
 }
 
 TEST_F(LevelMap, TheMarkerStandsOnTheCurrentLevelCentredAsFarAsTheMapAllows) {
