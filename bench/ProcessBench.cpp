@@ -27,6 +27,7 @@ namespace {
 
 struct HostRun {
     double seconds = 0;
+    double cpuSeconds = 0;  // user + system, of the host alone
     long peakKilobytes = 0;
     std::string output;  // what it printed on stdout
 };
@@ -59,6 +60,8 @@ bool runHost(const std::vector<std::string>& args, HostRun& run) {
     if (wait4(pid, &status, 0, &usage) != pid) return false;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKilobytes = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::ifstream in(outPath);
     std::stringstream text;
     text << in.rdbuf();
@@ -76,7 +79,7 @@ double framesSimulated(const std::string& output) {
 
 void runTimed(benchmark::State& state, const std::vector<std::string>& args) {
     HostRun run;
-    double frames = 0;
+    double frames = 0, cpuSeconds = 0;
     for (auto _ : state) {
         if (!runHost(args, run)) {
             state.SkipWithError("the host failed");
@@ -84,9 +87,16 @@ void runTimed(benchmark::State& state, const std::vector<std::string>& args) {
         }
         state.SetIterationTime(run.seconds);
         frames += framesSimulated(run.output);
+        cpuSeconds += run.cpuSeconds;
     }
+    // On a busy machine wall time waits for a core; the processor time a run took says what it
+    // costs (for the bot on every core it is the sum over the workers, so wall time is the figure).
     state.counters["peak_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
-    if (frames > 0) state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    if (frames > 0) {
+        state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+        if (cpuSeconds > 0) state.counters["frames/cpu_s"] = frames / cpuSeconds;
+    }
 }
 
 // A whole level played by the bot in one process, start-up included: simulated frames a second.
