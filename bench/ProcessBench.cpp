@@ -130,6 +130,12 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same without the account service the host otherwise starts for a person's run.
+void BM_StartUpToFirstFrame_Offline(benchmark::State& state) {
+    runTimed(state, {"--headless", "--offline", "--frames", "1", "--data-dir", scratchDir()});
+}
+BENCHMARK(BM_StartUpToFirstFrame_Offline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_StartUpToFirstFrame_Screenshot(benchmark::State& state) {
     runTimed(state, {"--headless", "--frames", "1", "--screenshot", scratchDir() + "/first.png", "--data-dir", scratchDir()});
 }
