@@ -1,6 +1,9 @@
 #include "AppDelegate.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "AccountProgressCloud.h"
 #include "AccountTitle.h"
@@ -50,9 +53,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // 5. The account client talks to the live service (whatever address the host configured).
     VemloxSDK::VemloxSdk::GetInstance()->setUseLiveServer(true);
 
-    // 6. Shared sprite sheets.
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const char* sheet : AssetPack::kSharedSheets) frames->addSpriteFramesWithFile(sheet);
+    // 6. Shared sprite sheets, their pictures decoded side by side.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
+        {std::begin(AssetPack::kSharedSheets), std::end(AssetPack::kSharedSheets)});
 
     // 7. Frame animations.
     for (const char* file : AssetPack::kFrameAnimations) AnimatePacker::getInstance()->loadAnimations(file);

@@ -2,6 +2,11 @@
 // The game as the in-process benchmarks run it: started once, headless, drawing off, saves in a
 // throwaway directory.
 
+#include <string>
+
 namespace bq::bench {
 void startGameOnce();
+// A fresh directory /tmp/bq-bench-<what>-XXXXXX for what a benchmark writes, removed with
+// everything in it when the benchmark program ends.
+std::string throwawayDirectory(const std::string& what);
 }

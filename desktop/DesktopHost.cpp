@@ -23,6 +23,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/SdlRenderer.h"
+#include "engine/TextureCache.h"
 
 namespace bq::desktop {
 
@@ -106,6 +107,9 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         director->setRenderer(nullptr);  // the Null backend
     }
     director->setDrawingEnabled(false);
+    // Headless, most runs draw nothing and a screenshot draws one frame: pictures are decoded
+    // when first drawn, never at start-up.
+    engine::TextureCache::getInstance()->setDecodeOnFirstUse(true);
     if (application.start) application.start(options);
     // A driven run (bot, replay) lasts until its driver says so unless --frames is given.
     const bool driven = application.isDriven && application.isDriven();
@@ -366,6 +370,8 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
         return 2;
     }
     options.dataDir = data.path();
+    // A throwaway directory is removed when the run ends: its saves need no flush to disk.
+    engine::FileUtils::setFlushToDisk(!throwaway);
     prepareEngine(options);
     installDesktopPlatform(options.dataDir, parseStoreMode(options.storeMode).value_or(StoreMode::APPROVE));
     // Runs in a throwaway directory never sign in: they start no service.

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 
 namespace bq::fuzz {
@@ -38,7 +40,13 @@ namespace {
 struct Scratch {
     std::string path;
     Scratch() {
-        std::string base = std::filesystem::temp_directory_path().string() + "/bq-fuzz-XXXXXX";
+        // Saves are written durably (fsync of file and directory), which costs milliseconds on a
+        // disk and nothing in memory: /dev/shm when there is one, else $BQ_FUZZ_TMPDIR or $TMPDIR.
+        std::string root = std::filesystem::temp_directory_path().string();
+        std::error_code error;
+        if (const char* chosen = std::getenv("BQ_FUZZ_TMPDIR"); chosen && *chosen) root = chosen;
+        else if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) root = "/dev/shm";
+        std::string base = root + "/bq-fuzz-XXXXXX";
         if (!mkdtemp(base.data())) {
             std::perror("bq-fuzz: mkdtemp");
             std::abort();
@@ -76,10 +84,15 @@ void writeFile(const std::string& path, std::string_view bytes) {
 
 std::string resourcesDirectory() { return BQ_RESOURCES_DIR; }
 
+void quietEngineLog() {
+    if (!std::getenv("BQ_FUZZ_LOG")) engine::setLogSink([](engine::LogLevel, const std::string&) {});
+}
+
 void setUpHeadlessEngine() {
     static bool done = false;
     if (done) return;
     done = true;
+    quietEngineLog();
     engine::Director* director = engine::Director::getInstance();
     director->reset();
     director->setFrameSize(768, 1024);

@@ -38,15 +38,20 @@ private:
     size_t size_;
 };
 
-// A directory of this process under $TMPDIR (created on first use, removed at exit). Ends in '/'.
+// A directory of this process in memory (/dev/shm) where possible, else under $BQ_FUZZ_TMPDIR
+// or $TMPDIR (created on first use, removed at exit). Ends in '/'.
 const std::string& scratchDirectory();
 // A fresh empty directory below the scratch directory (the previous one of that name is removed).
 std::string freshDirectory(const std::string& name);
 void writeFile(const std::string& path, std::string_view bytes);
 
+// Damaged inputs make the engine say so on every run: its log goes nowhere unless BQ_FUZZ_LOG
+// is set in the environment.
+void quietEngineLog();
+
 // The director and file system as the headless host sets them up: the design resolution, a
 // running scene, the game's resources (Resources/ of the source tree) as the search root and the
-// writable directory in the scratch directory. Idempotent.
+// writable directory in the scratch directory; the log quiet. Idempotent.
 void setUpHeadlessEngine();
 // The source tree's Resources/ directory.
 std::string resourcesDirectory();

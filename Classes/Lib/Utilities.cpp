@@ -180,12 +180,16 @@ void Utilities::pushLog(const char* text) {
     engine::Node* label = createLogLabel(text);
     if (!label) return;
     label->setAnchorPoint({0.5f, 0.0f});
-    label->setPosition(director->getVisibleSize().width / 2, 20);
+    const float width = director->getVisibleSize().width;
+    label->setPosition(width / 2, 20);
+    // A long message is made smaller until it fits the screen's width.
+    const float textWidth = label->getContentSize().width;
+    const float fit = textWidth > width * 0.96f ? width * 0.96f / textWidth : 1.0f;
     label->setOpacity(0);
-    label->setScale(1.6f);
+    label->setScale(1.6f * fit);
     scene->addChild(label, kMessageZOrder);
     label->runAction(engine::Sequence::create({
-        engine::Spawn::create({engine::FadeIn::create(0.1f), engine::ScaleTo::create(0.1f, 1.0f),
+        engine::Spawn::create({engine::FadeIn::create(0.1f), engine::ScaleTo::create(0.1f, fit),
                                engine::DelayTime::create(1.0f)}),
         engine::DelayTime::create(1.0f),
         engine::FadeOut::create(0.1f),

@@ -9,6 +9,7 @@
 #include "gameplay/GameplayScene.h"
 #include "gameplay/HudLayer.h"
 #include "gameplay/HudTags.h"
+#include "gameplay/PopTutorial.h"
 #include "screens/PopupCoinShop.h"
 #include "screens/PopupPause.h"
 
@@ -44,7 +45,8 @@ void pauseLevel(GameplayScene* scene) {
     auto* pause = dynamic_cast<PopupPause*>(hud->getChildByTag(kPausePopupTag));
     for (Node* child : hud->getChildren()) {
         auto* dialog = dynamic_cast<BasePopup*>(child);
-        if (!dialog || !dialog->isShow()) continue;
+        // The first levels' hint bubble is no dialog to wait for: the pause button works under it too.
+        if (!dialog || !dialog->isShow() || dynamic_cast<PopTutorial*>(dialog)) continue;
         if (dialog != pause || dialog->isClosing()) return;
         if (Node* resume = pause->getMenu() ? pause->getMenu()->getChildByName("resume") : nullptr)
             pause->onSelected(resume);

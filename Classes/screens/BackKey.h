@@ -20,7 +20,7 @@ bool pressClose(engine::Menu* menu);
 
 // The back key in a level: opens the pause popup as the pause button does; on the open pause
 // popup it continues the level as CONTINUE does; on the coin shop it closes the shop. While any
-// other dialog is up it does nothing.
+// other dialog is up it does nothing (the hint bubble of the first levels is not one).
 void pauseLevel(GameplayScene* scene);
 
 }  // namespace BackKey

@@ -33,6 +33,13 @@ void showMessage(const char* format, Args... args) {
     Utilities::pushLog(text);
 }
 
+// A refusal as the player reads it: the service's own message, or, when the service could not be
+// reached at all (a transport failure carries no message), a line that says so.
+void showRefusal(const VemloxSDK::IResult* result) {
+    const std::string message = result->getMessage();
+    Utilities::pushLog(message.empty() ? "Cannot reach the account service. Please try again later." : message.c_str());
+}
+
 bool isAsciiLetterOrDigit(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -272,7 +279,7 @@ void PopSignIn::requestRegister(const std::string& userName, const std::string& 
 
 void PopSignIn::onRegisterDone(VemloxSDK::IResult* result) {
     if (!result->getSucceeded()) {
-        Utilities::pushLog(result->getMessage().c_str());
+        showRefusal(result);
         return;
     }
     trackButton(kCategory, "Register-Success", "RegisterSuccess");
@@ -283,7 +290,7 @@ void PopSignIn::onRegisterDone(VemloxSDK::IResult* result) {
 
 void PopSignIn::onLoginDone(VemloxSDK::IResult* result) {
     if (!result->getSucceeded()) {
-        Utilities::pushLog(result->getMessage().c_str());
+        showRefusal(result);
         return;
     }
     trackButton(kCategory, "SignIn-Success", "SignInSuccess");
@@ -305,7 +312,7 @@ void PopSignIn::onLoginDone(VemloxSDK::IResult* result) {
 void PopSignIn::onDownloadDone(VemloxSDK::IResult* result) {
     if (!result->getSucceeded()) {
         // Signed in all the same; cancel closes the dialog.
-        Utilities::pushLog(result->getMessage().c_str());
+        showRefusal(result);
         return;
     }
     LevelManager::getInstance()->LoadDataFromString(static_cast<VemloxSDK::GetProgressResult*>(result)->getData());

@@ -5,6 +5,7 @@
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "Lib/BasePopup.h"
+#include "Lib/Utilities.h"
 #include "Lib/PopupManager.h"
 #include "engine/Actions.h"
 #include "engine/Menu.h"
@@ -54,6 +55,10 @@ bool SelectLevelScene::init() {
                                                 PopupManager::getInstance()->showPopup("show_popup_item");
                                             })}));
     }
+    // A level a screen asked for that the table refuses: said once the map is up.
+    if (std::string refusal = LevelManager::getInstance()->takeLevelRefusal(); !refusal.empty()) {
+        runAction(engine::CallFunc::create([refusal] { Utilities::pushLog(refusal.c_str()); }));
+    }
     BackKey::attach(this, [this] { onBackKey(); });
     return true;
 }
@@ -63,8 +68,10 @@ void SelectLevelScene::addPopups() {
     if ((coinShopPopup = PopupCoinShop::create())) addChild(coinShopPopup);
 }
 
+// A dialog already up (or closing) is not opened again: a second opening would start over and
+// forget what the player paid in this one.
 void SelectLevelScene::showShop(engine::Ref*) {
-    if (coinShopPopup) coinShopPopup->Show();
+    if (coinShopPopup && !coinShopPopup->isShow()) coinShopPopup->Show();
 }
 
 void SelectLevelScene::hideShop(engine::Ref*) {
@@ -72,7 +79,8 @@ void SelectLevelScene::hideShop(engine::Ref*) {
 }
 
 void SelectLevelScene::showSelectItem(engine::Ref*) {
-    if (selectItemPopup) selectItemPopup->Show();
+    // The delayed opening after a level finds the popup up when the player tapped a level first.
+    if (selectItemPopup && !selectItemPopup->isShow()) selectItemPopup->Show();
 }
 
 void SelectLevelScene::hideSelectItem(engine::Ref*) {

@@ -1,5 +1,7 @@
 #include "sdk/VemloxSdk.h"
 
+#include <memory>
+
 #include "sdk/AccountEndpoint.h"
 #include "sdk/Constants.h"
 #include "sdk/Urls.h"
@@ -125,7 +127,7 @@ void VemloxSdk::loginAsync(SocialPlatforms platform, const std::string& token) {
         if (succeeded || result.getErrorCode() == kErrorNonExistingOAuth) {
             // Kept to be bound to the next account that signs in or registers with a password.
             delete sdk->requireOAuthData;
-            sdk->requireOAuthData = new OAuthDataObject(platform, token);
+            sdk->setRequireOAuthData(new OAuthDataObject(platform, token));
         }
         if (sdk->onLogin) sdk->onLogin(&result);
     });
@@ -221,9 +223,20 @@ void VemloxSdk::bindOauthAsync(OAuthDataObject* data, ResultCallback callback) {
     WWWForm form = sessionForm();
     form.addField(FIELD_SERVICE, platformText(data->getPlatform()));
     form.addFieldIfValid(FIELD_TOKEN, data->getToken());
-    send(URLs::ACTION_BIND_OAUTH, form, [data, callback = std::move(callback)](WWW* www) {
-        data->tryParse(www);
-        if (callback) callback(data);
+    // A caller's own credentials are its to keep alive. The SDK's pending ones may be replaced or
+    // freed before the bind answers (a later OAuth sign-in): the reply then goes into a copy.
+    const bool pending = data == requireOAuthData;
+    const unsigned generation = pendingOAuthGeneration;
+    auto sent = std::make_shared<OAuthDataObject>(data->getPlatform(), data->getToken());
+    send(URLs::ACTION_BIND_OAUTH, form, [data, pending, generation, sent, callback = std::move(callback)](WWW* www) {
+        VemloxSdk* sdk = GetInstance();
+        OAuthDataObject* target = data;
+        if (pending) {
+            const bool unchanged = sdk->pendingOAuthGeneration == generation && sdk->requireOAuthData;
+            target = unchanged ? sdk->requireOAuthData : sent.get();
+        }
+        target->tryParse(www);
+        if (callback) callback(target);
     });
 }
 

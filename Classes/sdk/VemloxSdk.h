@@ -33,7 +33,10 @@ public:
     virtual void setSession(const std::string& id) { session = id; }
     // The pending OAuth credentials (owned here); setting replaces without deleting the old ones.
     virtual OAuthDataObject* getRequireOAuthData() const { return requireOAuthData; }
-    virtual void setRequireOAuthData(OAuthDataObject* data) { requireOAuthData = data; }
+    virtual void setRequireOAuthData(OAuthDataObject* data) {
+        requireOAuthData = data;
+        ++pendingOAuthGeneration;
+    }
 
     // The identifier this game sends as "game_id".
     static Guid gameId();
@@ -104,6 +107,9 @@ private:
     bool useLiveServer = false;
     std::string session;
     OAuthDataObject* requireOAuthData = nullptr;
+    // Counts replacements of requireOAuthData, so a bind that answers late knows whether the
+    // credentials it was sent for are still the pending ones.
+    unsigned pendingOAuthGeneration = 0;
 };
 
 }  // namespace VemloxSDK

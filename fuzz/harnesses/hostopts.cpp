@@ -8,6 +8,11 @@
 #include "FuzzSupport.h"
 #include "bot/Autoplay.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    bq::fuzz::quietEngineLog();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> words{"bramblequox"};
     std::string word;

@@ -1,5 +1,6 @@
 // The level table ("maps.plist") with the rules of a run over each level it defines, and, for
-// some inputs, the first defined level started on the play field until its pets have dropped.
+// some inputs, the first level the table lets be played started on the play field until its pets
+// have dropped. Levels out of range are refused, so no input can start one.
 #include <algorithm>
 
 #include "FuzzGame.h"
@@ -32,10 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     levels->loadDataUser();
     BQ_FUZZ_CHECK(levels->getLevelCount() >= 0 && levels->getLevelCount() <= kMaxLevels);
 
-    // The rules of a short run on every level: a few pops of every colour, a step, a tick.
+    // The rules of a short run on every level that may be played: a few pops of every colour, a
+    // step, a tick. (A refused level is never started, by a screen, a bot or a replay.)
     for (int index = 0; index < levels->getLevelCount(); ++index) {
         strMapData map = levels->getLevelData(index);
         BQ_FUZZ_CHECK(map.id == index + 1);
+        BQ_FUZZ_CHECK(levels->isLevelPlayable(index) == LevelManager::checkLevel(map).empty());
+        if (!levels->isLevelPlayable(index)) continue;
         levels->setMapData(map);
         levels->resetCurrentData();
         for (int round = 0; round < 3; ++round) {
@@ -53,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    if ((mode & 1) && levels->getLevelCount() > 0) {
-        levels->playLevel(0);
+    int playable = 0;
+    while (playable < levels->getLevelCount() && !levels->isLevelPlayable(playable)) ++playable;
+    if ((mode & 1) && playable < levels->getLevelCount()) {
+        levels->playLevel(playable);
         GameManager::getInstance()->runSceneWithID(kSceneGameplay);
         bq::fuzz::stepFrames(240);  // the pets drop at 3.5 s
         engine::Director::getInstance()->replaceScene(engine::Scene::create());

@@ -44,6 +44,11 @@ Value buildValue(bq::fuzz::Input& in, int depth) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    bq::fuzz::quietEngineLog();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bq::fuzz::Input in(data, size);
     if (in.byte() % 4 == 0) {

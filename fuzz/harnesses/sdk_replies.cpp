@@ -9,6 +9,11 @@
 
 using namespace VemloxSDK;
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    bq::fuzz::quietEngineLog();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JSONObject json(std::string(reinterpret_cast<const char*>(data), size));
     json.getField(Constants::RESPONSE_SUCCESS);

@@ -102,10 +102,18 @@ TEST_F(HostDataDirectoryTest, SecondInstanceOnTheSameDirectoryIsRefused) {
 }
 
 TEST_F(HostDataDirectoryTest, FailedSaveEndsAHeadlessRunNonZeroWithTheMessage) {
-    std::string data = root + "/data";
-    engine::FileUtils::injectFaultForTests(engine::FileUtils::Fault::WRITE, "/userdata.dat", ENOSPC);
-    EXPECT_EQ(run(gameArgs(data), bq::desktop::makeGameApplication()), 1);
-    EXPECT_NE(errors.find("progress could not be saved: No space left on device"), std::string::npos) << errors;
+    // A full disk, and a data directory that went read-only after the start (root, as the tests
+    // may run, writes into a read-only directory anyway: the fault is injected).
+    struct Case { int error; const char* says; };
+    for (Case c : {Case{ENOSPC, "progress could not be saved: No space left on device"},
+                   Case{EROFS, "progress could not be saved: Read-only file system"}}) {
+        std::string data = root + "/data-" + std::to_string(c.error);
+        engine::FileUtils::injectFaultForTests(engine::FileUtils::Fault::WRITE, "/userdata.dat", c.error);
+        EXPECT_EQ(run(gameArgs(data), bq::desktop::makeGameApplication()), 1) << c.says;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        engine::FileUtils::injectFaultForTests(engine::FileUtils::Fault::WRITE, "", 0);
+        LevelManager::resetForTests();
+    }
 }
 
 TEST_F(HostDataDirectoryTest, UnreadableSaveIsPlayedFromMemoryAndLeftAlone) {

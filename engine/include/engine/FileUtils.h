@@ -51,6 +51,11 @@ public:
     // directory, a FIFO, a device) is refused. The file gets mode 0644; the overload sets the
     // mode bits itself (0600 for secrets).
     static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size);
+    // Off: atomic writes still go through the renamed temporary but wait for no disk flush
+    // (for a data directory removed when the run ends, where surviving a power cut buys
+    // nothing). On by default.
+    static void setFlushToDisk(bool flush);
+    static bool isFlushToDisk();
     static bool writeFileAtomically(const std::string& fullPath, const void* data, size_t size,
                                     unsigned permissions, std::string* error = nullptr);
 

@@ -32,6 +32,9 @@ public:
 
     // Decodes a file into raw pixels without making a Ref (safe on a worker thread).
     static bool decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height);
+    // The size of a PNG or JPEG from its header alone (nothing decoded); false for other files
+    // and for headers that do not read.
+    static bool readSize(const std::string& fullPath, int& width, int& height);
     static bool writePng(const std::string& fullPath, const uint8_t* pixels, int width, int height);
 
 private:

@@ -4,7 +4,8 @@
 //
 // Transform = translate(position) · rotate(clockwise) · scale · translate(−anchor × contentSize).
 // Children draw in local z-order; equal z keeps arrival order (later on top); negative z draws
-// before the parent. Opacity and colour cascade from the parent's displayed values.
+// before the parent. Opacity and colour cascade from the parent's displayed values, except past a
+// node that keeps them to itself (a colour layer: its fill does not tint what lies on it).
 
 #include <cstdint>
 #include <functional>
@@ -179,6 +180,8 @@ protected:
     bool visible_ = true;
     uint8_t opacity_ = 255;
     Color3B color_;
+    // False: this node's colour and opacity are its own and do not reach its children.
+    bool cascadesColor_ = true;
 
 private:
     void detachChild(Node* child, bool cleanup);

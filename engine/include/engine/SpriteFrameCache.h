@@ -9,8 +9,10 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/Ref.h"
+#include "engine/Value.h"
 
 namespace engine {
 
@@ -26,6 +28,9 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist);
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    // Loads several sheets as addSpriteFramesWithFile does one after another, their pictures
+    // decoded in parallel. False when any list or texture cannot be read (the others load).
+    bool addSpriteFramesWithFiles(const std::vector<std::string>& plists);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
 
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
@@ -41,6 +46,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    bool addFrames(const std::string& fullPlist, Texture2D* texture, const ValueMap& root);
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
     // Full path of each loaded list → the names it added.
     std::unordered_map<std::string, std::unordered_set<std::string>> sheets_;

@@ -6,6 +6,11 @@
 // stay with the texture (render-to-texture and screenshots read them; a backend uploads them
 // lazily when the texture is first drawn and again after `setPixels`). A texture made as a render
 // target by a drawing backend may have no pixels at all: `hasPixels()` says so.
+//
+// A texture of a picture file may hold off decoding it (`initWithFileDeferred`): its size is
+// known at once and its pixels are decoded the first time anything asks for them, so a run
+// that never draws never decodes. Once a backend has its own copy, the pixels of such a texture
+// can be let go again (`releasePixels`); they are decoded anew should they be asked for.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +45,8 @@ public:
     bool initWithImage(const Image* image);
     bool initWithPixels(std::vector<uint8_t> pixels, int width, int height);
     bool initWithSize(int widthPixels, int heightPixels);
+    // The picture at `fullPath`, of the given size, decoded on first use.
+    bool initWithFileDeferred(const std::string& fullPath, int width, int height);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -47,8 +54,14 @@ public:
     // Size in points: pixels / the director's content scale factor.
     Size getContentSize() const;
 
-    bool hasPixels() const { return !pixels_.empty(); }
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Both decode a deferred picture first (an unreadable one then has no pixels).
+    bool hasPixels() const { return !pixels().empty(); }
+    const std::vector<uint8_t>& getPixels() const { return pixels(); }
+    // True while the pixels are held in memory (decoded, or given).
+    bool arePixelsInMemory() const { return !pixels_.empty(); }
+    // Lets the pixels of a texture read from a file go (a backend has uploaded them); false,
+    // keeping them, for a texture that could not have them back.
+    bool releasePixels();
     // Replaces the pixels (same or new size); the backend uploads them again before next use.
     void setPixels(std::vector<uint8_t> pixels, int width, int height);
     // Grows each time the pixels change, so a backend knows its copy is stale.
@@ -56,7 +69,11 @@ public:
 
     // Where the texture came from (the full path for files; empty for generated ones).
     const std::string& getPath() const { return path_; }
-    void setPath(const std::string& path) { path_ = path; }
+    // A texture given its file's pixels names the file here, so they can be read again later.
+    void setPath(const std::string& path) {
+        path_ = path;
+        filePixelsVersion_ = pixelsVersion_;
+    }
 
     // Linear filtering (default) or nearest-pixel sampling.
     void setAntiAliased(bool antiAliased) { antiAliased_ = antiAliased; }
@@ -67,9 +84,13 @@ public:
     void setBackendData(std::unique_ptr<TextureBackendData> data) { backend_ = std::move(data); }
 
 private:
-    std::vector<uint8_t> pixels_;
+    const std::vector<uint8_t>& pixels() const;
+
+    mutable std::vector<uint8_t> pixels_;
+    mutable bool deferred_ = false;  // pixels_ to be decoded from path_ when asked for
     int width_ = 0, height_ = 0;
     uint64_t pixelsVersion_ = 0;
+    uint64_t filePixelsVersion_ = 0;  // the version whose pixels are the file's
     std::string path_;
     bool antiAliased_ = true;
     std::unique_ptr<TextureBackendData> backend_;

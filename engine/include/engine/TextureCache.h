@@ -30,6 +30,14 @@ public:
 
     // Loads (or finds) the texture of a resource name or full path; null when unreadable.
     Texture2D* addImage(const std::string& path);
+    // With decoding on first use (runs that draw nothing), pictures are only measured when
+    // loaded and decoded the first time their pixels are asked for (Texture2D). Off by default.
+    void setDecodeOnFirstUse(bool onFirstUse) { decodeOnFirstUse_ = onFirstUse; }
+    bool isDecodeOnFirstUse() const { return decodeOnFirstUse_; }
+    // Loads every picture of `paths` not loaded yet, decoding them in parallel on worker threads
+    // (the textures are made on the calling thread); returns once all are in the cache. Files
+    // that cannot be read are left out, as addImage leaves them.
+    void addImages(const std::vector<std::string>& paths);
     // Loads in the background; `callback` gets the texture (null on failure) on the main thread.
     void addImageAsync(const std::string& path, LoadCallback callback);
     // Adds a texture made in code under a key of the caller's choosing.
@@ -62,6 +70,8 @@ private:
         bool ok = false;
     };
     std::string keyFor(const std::string& path) const;
+    Texture2D* addDeferred(const std::string& key);
+    Texture2D* addDecoded(const std::string& key, std::vector<uint8_t> pixels, int width, int height, bool ok);
     void workerLoop();
     void drainCompleted();
     void finishAsync(const std::string& fullPath, std::vector<uint8_t> pixels, int width, int height, bool ok);
@@ -74,6 +84,7 @@ private:
     std::deque<Job> jobs_;
     std::deque<Decoded> completed_;
     bool quit_ = false;
+    bool decodeOnFirstUse_ = false;
     std::thread worker_;
 };
 

@@ -51,6 +51,9 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
     auto it = std::find_if(updates_.begin(), updates_.end(),
                            [&](const auto& e) { return e->priority > priority; });
     updates_.insert(it, entry);
+    // The pass's snapshot grows here, with the entries, rather than in a later frame (not
+    // while a pass walks it: that would move it under the walk).
+    if (!updating_ && pass_.capacity() < updates_.size()) pass_.reserve(updates_.size() * 2);
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
@@ -77,6 +80,7 @@ void Scheduler::schedule(Callback callback, void* target, float intervalSeconds,
     if (paused) pauseTarget(target);
     entry->paused = targetPaused(target);
     timers_.push_back(entry);
+    if (!updating_ && pass_.capacity() < timers_.size()) pass_.reserve(timers_.size() * 2);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -165,6 +169,9 @@ void Scheduler::update(float dt) {
     }
     updating_ = false;
     retired_.clear();
+    // Entries scheduled during the pass: the snapshot grows now, in the frame that added them.
+    const size_t entries = std::max(updates_.size(), timers_.size());
+    if (pass_.capacity() < entries) pass_.reserve(entries * 2);
 }
 
 } // namespace engine

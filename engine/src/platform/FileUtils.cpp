@@ -1,6 +1,7 @@
 #include "engine/FileUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -220,6 +221,13 @@ std::string FileUtils::getWritablePath() const {
     return writablePath_;
 }
 
+namespace {
+std::atomic<bool> flushToDisk{true};
+} // namespace
+
+void FileUtils::setFlushToDisk(bool flush) { flushToDisk = flush; }
+bool FileUtils::isFlushToDisk() { return flushToDisk; }
+
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* data, size_t size) {
     return writeFileAtomically(fullPath, data, size, 0644, nullptr);
 }
@@ -297,8 +305,9 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* dat
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fail(errorText(errno));
     int firstError = 0;
+    const bool flush = isFlushToDisk();
     bool written = ::fchmod(fd, static_cast<mode_t>(permissions & 07777)) == 0 && writeAll(fd, data, size) &&
-                   ::fsync(fd) == 0;
+                   (!flush || ::fsync(fd) == 0);
     if (!written) firstError = errno;
     // close() can report a deferred write error, so it counts too.
     if (::close(fd) != 0 && written) {
@@ -317,7 +326,7 @@ bool FileUtils::writeFileAtomically(const std::string& fullPath, const void* dat
 
     // The rename is durable once the directory entry is on disk. The new file is in place either
     // way, so a directory that cannot be synced does not make the write a failure.
-    int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int directoryFd = flush ? ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (directoryFd >= 0) {
         ::fsync(directoryFd);
         ::close(directoryFd);

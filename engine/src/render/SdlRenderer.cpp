@@ -134,6 +134,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
         if (w == texture->getPixelsWide() && h == texture->getPixelsHigh()) {
             SDL_UpdateTexture(data->texture, nullptr, texture->getPixels().data(), texture->getPixelsWide() * 4);
             data->version = texture->getPixelsVersion();
+            texture->releasePixels();
             return data->texture;
         }
     }
@@ -147,6 +148,8 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     fresh->texture = sdlTexture;
     fresh->version = texture->getPixelsVersion();
     texture->setBackendData(std::move(fresh));
+    // SDL holds the picture now; a picture read from a file is read again should it be needed.
+    texture->releasePixels();
     return sdlTexture;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/SpriteFrameCache.h"
 
+#include <algorithm>
+
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
@@ -73,24 +75,60 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return &instance;
 }
 
+namespace {
+
+// The picture a sheet names (relative to itself, else through the search paths), or the
+// sheet's own name with .png; empty when there is none.
+std::string texturePathOf(const std::string& fullPlist, const ValueMap& root) {
+    std::string textureName = valueForKey(valueForKey(root, "metadata").asValueMap(), "textureFileName").asString();
+    if (textureName.empty()) return fullPathOf(withExtension(fullPlist, ".png"));
+    std::string texturePath = fullPathOf(directoryOf(fullPlist) + textureName);
+    return texturePath.empty() ? fullPathOf(textureName) : texturePath;
+}
+
+} // namespace
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     std::string full = fullPathOf(plist);
     if (full.empty()) return false;
     if (sheets_.count(full)) return true;
     ValueMap root = FileUtils::getInstance()->getValueMapFromFile(full);
     if (root.empty()) return false;
-    std::string textureName = valueForKey(valueForKey(root, "metadata").asValueMap(), "textureFileName").asString();
-    std::string texturePath;
-    if (!textureName.empty()) {
-        // The sheet names its picture relative to itself; fall back to the search paths.
-        texturePath = fullPathOf(directoryOf(full) + textureName);
-        if (texturePath.empty()) texturePath = fullPathOf(textureName);
-    } else {
-        texturePath = fullPathOf(withExtension(full, ".png"));
-    }
+    std::string texturePath = texturePathOf(full, root);
     Texture2D* texture = texturePath.empty() ? nullptr : TextureCache::getInstance()->addImage(texturePath);
-    if (!texture) return false;
-    return addSpriteFramesWithFile(full, texture);
+    return texture && addFrames(full, texture, root);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
+    struct Sheet {
+        std::string full, texturePath;
+        ValueMap root;
+    };
+    std::vector<Sheet> sheets;
+    std::vector<std::string> pictures;
+    bool ok = true;
+    for (const std::string& plist : plists) {
+        Sheet sheet{fullPathOf(plist), {}, {}};
+        if (!sheet.full.empty() && (sheets_.count(sheet.full) || std::any_of(sheets.begin(), sheets.end(), [&](const Sheet& other) {
+                                        return other.full == sheet.full;
+                                    })))
+            continue;  // loaded before, or earlier in this list
+        if (!sheet.full.empty()) sheet.root = FileUtils::getInstance()->getValueMapFromFile(sheet.full);
+        if (sheet.root.empty()) {
+            ok = false;
+            continue;
+        }
+        sheet.texturePath = texturePathOf(sheet.full, sheet.root);
+        pictures.push_back(sheet.texturePath);
+        sheets.push_back(std::move(sheet));
+    }
+    TextureCache* textures = TextureCache::getInstance();
+    textures->addImages(pictures);
+    for (const Sheet& sheet : sheets) {
+        Texture2D* texture = sheet.texturePath.empty() ? nullptr : textures->addImage(sheet.texturePath);
+        ok = texture && addFrames(sheet.full, texture, sheet.root) && ok;
+    }
+    return ok;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
@@ -102,7 +140,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     std::string full = fullPathOf(plist);
     if (full.empty() || !texture) return false;
     if (sheets_.count(full)) return true;
-    ValueMap root = FileUtils::getInstance()->getValueMapFromFile(full);
+    return addFrames(full, texture, FileUtils::getInstance()->getValueMapFromFile(full));
+}
+
+bool SpriteFrameCache::addFrames(const std::string& full, Texture2D* texture, const ValueMap& root) {
     const ValueMap& frames = valueForKey(root, "frames").asValueMap();
     if (frames.empty()) return false;
     int format = valueForKey(valueForKey(root, "metadata").asValueMap(), "format").asInt();

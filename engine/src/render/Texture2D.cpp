@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -37,6 +38,39 @@ bool Texture2D::initWithSize(int widthPixels, int heightPixels) {
     return true;
 }
 
+bool Texture2D::initWithFileDeferred(const std::string& fullPath, int width, int height) {
+    if (fullPath.empty() || width <= 0 || height <= 0) return false;
+    path_ = fullPath;
+    width_ = width;
+    height_ = height;
+    deferred_ = true;
+    filePixelsVersion_ = pixelsVersion_;
+    return true;
+}
+
+const std::vector<uint8_t>& Texture2D::pixels() const {
+    if (deferred_) {
+        deferred_ = false;
+        std::vector<uint8_t> decoded;
+        int width = 0, height = 0;
+        // A picture that changed size on disk since is not taken: its frames were cut for this one.
+        if (Image::decodeFile(path_, decoded, width, height) && width == width_ && height == height_) {
+            pixels_ = std::move(decoded);
+        } else {
+            warnOnce(path_, "textures", "cannot decode %s", path_.c_str());
+        }
+    }
+    return pixels_;
+}
+
+bool Texture2D::releasePixels() {
+    // Pixels set since the file was read are the only copy: they stay.
+    if (path_.empty() || pixels_.empty() || pixelsVersion_ != filePixelsVersion_) return false;
+    pixels_ = {};
+    deferred_ = true;
+    return true;
+}
+
 Size Texture2D::getContentSize() const {
     float factor = Director::getInstance()->getContentScaleFactor();
     return {float(width_) / factor, float(height_) / factor};
@@ -44,6 +78,7 @@ Size Texture2D::getContentSize() const {
 
 void Texture2D::setPixels(std::vector<uint8_t> pixels, int width, int height) {
     pixels_ = std::move(pixels);
+    deferred_ = false;
     width_ = width;
     height_ = height;
     ++pixelsVersion_;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -32,22 +35,72 @@ std::string TextureCache::keyFor(const std::string& path) const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    // Asked again by the full path it is cached under (particle bursts do): no look-up on disk.
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second.get();
     std::string key = keyFor(path);
     if (key.empty()) {
         if (!path.empty()) warnOnce(path, "textures", "no image %s in the search paths", path.c_str());
         return nullptr;
     }
     if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
-    Image* image = Image::createWithFile(key);
-    if (!image) {
+    if (Texture2D* deferred = addDeferred(key)) return deferred;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    bool ok = Image::decodeFile(key, pixels, width, height);
+    return addDecoded(key, std::move(pixels), width, height, ok);
+}
+
+Texture2D* TextureCache::addDeferred(const std::string& key) {
+    int width = 0, height = 0;
+    if (!decodeOnFirstUse_ || !Image::readSize(key, width, height)) return nullptr;
+    Texture2D* texture = createWith<Texture2D>([&](Texture2D& t) { return t.initWithFileDeferred(key, width, height); });
+    if (texture) textures_[key] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::addDecoded(const std::string& key, std::vector<uint8_t> pixels, int width, int height, bool ok) {
+    if (!ok) {
         warnOnce(key, "textures", "cannot decode %s", key.c_str());
         return nullptr;
     }
-    Texture2D* texture = Texture2D::createWithImage(image);
+    // The decoded pixels move into the texture: no second copy is ever alive.
+    Texture2D* texture = Texture2D::createWithPixels(std::move(pixels), width, height);
     if (!texture) return nullptr;
     texture->setPath(key);
     textures_[key] = texture;
     return texture;
+}
+
+void TextureCache::addImages(const std::vector<std::string>& paths) {
+    // The files not loaded yet, each once.
+    std::vector<Decoded> work;
+    for (const std::string& path : paths) {
+        std::string key = keyFor(path);
+        if (key.empty()) {
+            if (!path.empty()) warnOnce(path, "textures", "no image %s in the search paths", path.c_str());
+            continue;
+        }
+        if (textures_.count(key) || addDeferred(key)) continue;
+        if (std::any_of(work.begin(), work.end(), [&](const Decoded& d) { return d.fullPath == key; })) continue;
+        work.push_back({key, {}, 0, 0, false});
+    }
+    // Decoding runs on worker threads; the textures are made here, on the calling thread.
+    const size_t threads = std::min<size_t>(work.size(), std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    std::atomic<size_t> next{0};
+    auto decodeSome = [&] {
+        for (size_t i = next++; i < work.size(); i = next++)
+            work[i].ok = Image::decodeFile(work[i].fullPath, work[i].pixels, work[i].width, work[i].height);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) {
+        helpers.emplace_back([&] {
+            decodeSome();
+            SDL_TLSCleanup();
+        });
+    }
+    decodeSome();
+    for (std::thread& helper : helpers) helper.join();
+    for (Decoded& d : work) addDecoded(d.fullPath, std::move(d.pixels), d.width, d.height, d.ok);
 }
 
 void TextureCache::addImageAsync(const std::string& path, LoadCallback callback) {

@@ -32,6 +32,7 @@ bool LayerColor::initWithColor(const Color4B& color) {
 
 bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
     if (!Layer::init()) return false;
+    cascadesColor_ = false;  // a black layer must not draw what lies on it black
     color_ = {color.r, color.g, color.b};
     opacity_ = color.a;
     setContentSize({width, height});

@@ -72,13 +72,15 @@ void Node::setColor(const Color3B& color) { color_ = color; onDisplayedColorChan
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned value = opacity_;
-    for (const Node* p = parent_; p; p = p->parent_) value = value * p->opacity_ / 255;
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p->cascadesColor_) value = value * p->opacity_ / 255;
     return static_cast<uint8_t>(value);
 }
 
 Color3B Node::getDisplayedColor() const {
     unsigned r = color_.r, g = color_.g, b = color_.b;
     for (const Node* p = parent_; p; p = p->parent_) {
+        if (!p->cascadesColor_) continue;
         r = r * p->color_.r / 255; g = g * p->color_.g / 255; b = b * p->color_.b / 255;
     }
     return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};

@@ -22,6 +22,7 @@ struct Label::Layout {
         float width = 0;  // points
     };
     std::vector<Line> lines;
+    std::u32string decoded;  // the text as characters, storage kept from one layout to the next
 };
 
 namespace {
@@ -211,11 +212,11 @@ float Label::getLineHeight() const {
 
 void Label::relayout() {
     renderedDirty_ = true;
-    layout_->lines.clear();
     if (bmfont_) {
         layoutBMFont();
-    } else if (!fontPath_.empty()) {
-        layoutTrueType();
+    } else {
+        layout_->lines.clear();
+        if (!fontPath_.empty()) layoutTrueType();
     }
     lineCount_ = int(layout_->lines.size());
 }
@@ -236,9 +237,20 @@ void Label::layoutBMFont() {
         return width;
     };
     float wrapWidth = dimensions_.width > 0 ? dimensions_.width : maxLineWidth_;
-    std::u32string chars = text::decodeUtf8(text_);
+    auto& lines = layout_->lines;
+    std::u32string& chars = layout_->decoded;
+    text::decodeUtf8(text_, chars);
     float widest = 0;
-    if (!chars.empty()) {
+    if (chars.empty()) {
+        lines.clear();
+    } else if (wrapWidth <= 0 && chars.find(U'\n') == std::u32string::npos) {
+        // One line, not wrapped (counters, clocks): its storage is reused, so a label whose
+        // number changes every second allocates nothing.
+        lines.resize(1);
+        lines[0].chars.assign(chars);
+        lines[0].width = widest = measure(chars);
+    } else {
+        lines.clear();
         for (auto& line : wrapText(chars, wrapWidth, measure)) {
             float width = measure(line);
             widest = std::max(widest, width);

@@ -4,6 +4,12 @@ namespace engine::text {
 
 std::u32string decodeUtf8(const std::string& text) {
     std::u32string out;
+    decodeUtf8(text, out);
+    return out;
+}
+
+void decodeUtf8(const std::string& text, std::u32string& out) {
+    out.clear();
     out.reserve(text.size());
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
@@ -25,7 +31,6 @@ std::u32string decodeUtf8(const std::string& text) {
         out.push_back(code);
         i += extra + 1;
     }
-    return out;
 }
 
 std::string encodeUtf8(const std::u32string& text) {

@@ -6,6 +6,8 @@
 namespace engine::text {
 
 std::u32string decodeUtf8(const std::string& text);
+// The same into `out`, whose storage is reused.
+void decodeUtf8(const std::string& text, std::u32string& out);
 std::string encodeUtf8(const std::u32string& text);
 
 } // namespace engine::text

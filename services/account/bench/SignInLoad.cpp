@@ -27,9 +27,9 @@ size_t collect(char* bytes, size_t size, size_t count, void* target) {
     return size * count;
 }
 
-// One POST on a kept-alive handle; true when the reply says success. The first few failures
+// One POST; true when the reply says success. The first few failures
 // are described on standard error.
-bool post(CURL* curl, const std::string& url, const std::string& body, bool describe = true) {
+bool post(CURL* curl, const std::string& url, const std::string& body) {
     static std::atomic<int> described{0};
     std::string reply;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -37,7 +37,7 @@ bool post(CURL* curl, const std::string& url, const std::string& body, bool desc
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     CURLcode result = curl_easy_perform(curl);
     if (result == CURLE_OK && reply.find("\"success\":true") != std::string::npos) return true;
-    if (describe && described++ < 5) {
+    if (described++ < 5) {
         std::fprintf(stderr, "bq_account_load: failed: %s\n",
                      result != CURLE_OK ? curl_easy_strerror(result) : reply.substr(0, 200).c_str());
     }
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
             CURL* curl = client(server.caFile());
             const std::string url = server.baseUrl() + "account/login-password";
             const std::string body = "username=player" + std::to_string(i) + "&password=secret&game_id=" + game;
-            // Connected (TCP and TLS) before the clock starts: the figure is the sign-in's alone.
-            post(curl, server.baseUrl() + "account/profile", "session=none&game_id=" + game, false);
+            // The service closes each connection after its reply: every sign-in includes its
+            // TCP and TLS set-up, as the game's do.
             start.arrive_and_wait();
             while (Clock::now() < deadline) {
                 auto begin = Clock::now();

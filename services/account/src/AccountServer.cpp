@@ -1,11 +1,15 @@
 #include "account/AccountServer.h"
 
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -19,6 +23,30 @@ namespace {
 
 constexpr const char* kApiPrefix = "/api/1/";
 constexpr const char* kJson = "application/json";
+
+// The HTTP library listens with a backlog of 5 connections: with one request per connection, a
+// burst of clients beyond that waits a second for its SYN to be sent again. Its listening socket
+// is found among the process's descriptors by its port and given the system's backlog (listen()
+// again on a listening socket only changes the backlog).
+void widenBacklog(int port) {
+    DIR* descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors) return;
+    while (dirent* entry = ::readdir(descriptors)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd <= 2 || fd == ::dirfd(descriptors)) continue;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+        int bound = 0;
+        if (address.ss_family == AF_INET) bound = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+        if (address.ss_family == AF_INET6) bound = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+        if (bound == port) ::listen(fd, SOMAXCONN);
+    }
+    ::closedir(descriptors);
+}
 
 void answer(httplib::Response& response, const Reply& reply) {
     response.status = reply.status;
@@ -58,9 +86,6 @@ std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std:
         running->store = std::make_unique<AccountStore>(*running->database);
         running->store->createSchema();
         running->service = std::make_unique<AccountService>(*running->store, options.settings);
-        const std::int64_t now = running->service->now();
-        running->store->deleteExpiredSessions(now);
-        running->store->deleteStaleSignInAttempts(now - options.settings.failureWindowSeconds, now);
     } catch (const std::exception& fault) {
         error = fault.what();
         return nullptr;
@@ -89,9 +114,13 @@ std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std:
     AccountService* service = running->service.get();
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http.set_payload_max_length(options.settings.maxBodyBytes);
-    http.set_keep_alive_max_count(1000);
-    // An idle kept-alive connection holds a thread, and stop() waits for it: keep it short.
-    http.set_keep_alive_timeout(1);
+    // One request per connection ("Connection: close" on every reply). A kept-alive connection
+    // that the server closes after its idle time races a client that sends on it at that moment
+    // (the request is lost: "Failed sending data to the peer"; with requests about a second
+    // apart, one in twenty failed), and an idle one holds a thread that stopping the server
+    // waits for. The game sends a request every few seconds at most, so a TLS handshake each
+    // costs it nothing; a sign-in costs a hundred times more in its password hash.
+    http.set_keep_alive_max_count(1);
     // Headers and body leave in separate writes; without this each reply waits for a delayed ACK.
     http.set_tcp_nodelay(true);
     // The body is read here rather than by the library, which caps urlencoded forms at 8 KiB
@@ -146,6 +175,7 @@ std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std:
         error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
         return nullptr;
     }
+    widenBacklog(running->port);
     auto ended = std::make_shared<std::atomic<bool>>(false);
     running->thread = std::thread([&http, ended] {
         http.listen_after_bind();

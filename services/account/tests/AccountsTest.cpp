@@ -84,6 +84,54 @@ TEST_F(ServiceTest, NamesAndAddressesBelongToOneAccount) {
     EXPECT_EQ(signIn("lee", "other").errorCode(), "INVALID_USN_PWD");
 }
 
+TEST_F(ServiceTest, ConcurrentRegistrationsOfOneNameOrAddressMakeOneAccount) {
+    constexpr int kClients = 16;
+    // Registration i asks for name(i) with address email(i); all but one must be refused.
+    auto race = [&](auto name, auto email, const char* code) {
+        std::vector<std::string> outcomes(kClients);
+        std::latch ready(kClients);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kClients; ++i) {
+            threads.emplace_back([&, i] {
+                ServiceClient own(server->baseUrl(), server->caFile());
+                ready.arrive_and_wait();
+                Answer answer = own.post("account/register", {{"username", name(i)},
+                                                              {"password", "secret" + std::to_string(i)},
+                                                              {"game_id", kGame},
+                                                              {"gender", "other"},
+                                                              {"email", email(i)}});
+                outcomes[static_cast<size_t>(i)] = answer.succeeded() ? "success" : answer.errorCode();
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        int winner = -1;
+        for (int i = 0; i < kClients; ++i) {
+            if (outcomes[static_cast<size_t>(i)] == "success") {
+                EXPECT_EQ(winner, -1) << "two registrations succeeded";
+                winner = i;
+            } else {
+                EXPECT_EQ(outcomes[static_cast<size_t>(i)], code);
+            }
+        }
+        return winner;
+    };
+
+    const int sameName = race([](int) { return std::string("kim"); },
+                              [](int i) { return "kim" + std::to_string(i) + "@example.org"; }, "EXISTING_USERNAME_EMAIL");
+    ASSERT_NE(sameName, -1);
+    EXPECT_TRUE(signIn("kim", "secret" + std::to_string(sameName)).succeeded()) << "the winner's password counts";
+    EXPECT_EQ(signIn("kim", "secret" + std::to_string((sameName + 1) % kClients)).errorCode(), "INVALID_USN_PWD");
+
+    const int sameEmail = race([](int i) { return "lee" + std::to_string(i); },
+                               [](int) { return std::string("lee@example.org"); }, "EXISTING_EMAIL");
+    ASSERT_NE(sameEmail, -1);
+    for (int i = 0; i < kClients; ++i) {
+        if (i == sameEmail) continue;
+        EXPECT_EQ(signIn("lee" + std::to_string(i), "secret" + std::to_string(i)).errorCode(), "INVALID_USN_PWD")
+            << "a refused registration made an account";
+    }
+}
+
 TEST_F(ServiceTest, SignInGivesANewSessionAndRefusesWrongPasswordsAndNames) {
     std::string first = registerUser("kim", "secret");
     Answer answer = signIn("kim", "secret");
@@ -157,10 +205,18 @@ TEST_F(ServiceTest, UnknownAndExpiredSessionsAreRefused) {
         Answer answer = call(action, session, {{"send_data", "true"}, {"data", "x"}, {"transaction_id", "x"}});
         EXPECT_EQ(answer.errorCode(), "INVALID_SESSION");
     }
+    // Expired sessions do not pile up: the first sign-in an hour after the last tidy-up (here
+    // the registration) deletes them.
+    std::unique_ptr<Database> db = openDatabase(databaseLocation(server->dir(), server->database()), 1);
+    auto expired = [&] {
+        return db->run("SELECT COUNT(*) FROM sessions WHERE expires_at <= ?", {clock->load()}).integer(0, 0);
+    };
+    EXPECT_EQ(expired(), 1);
     // Signing in again gives a working session.
     Answer again = signIn("kim", "secret");
     ASSERT_TRUE(again.succeeded());
     EXPECT_TRUE(call("account/profile", again.text("session")).succeeded());
+    EXPECT_EQ(expired(), 0);
 }
 
 TEST_F(ServiceTest, RepeatedFailedSignInsForOneNameAreSlowedDown) {
@@ -219,7 +275,6 @@ TEST_F(ServiceTest, ConcurrentGuessesForOneNameGetNoMoreTriesThanSequentialOnes)
     for (int i = 0; i < kGuesses; ++i) {
         threads.emplace_back([&, i] {
             ServiceClient own(server->baseUrl(), server->caFile());
-            own.post("account/profile", {{"session", "x"}, {"game_id", kGame}}); // connected before the guess
             ready.arrive_and_wait();
             Answer answer = own.post("account/login-password",
                                      {{"username", "kim"}, {"password", "guess" + std::to_string(i)}, {"game_id", kGame}});

@@ -1,5 +1,5 @@
 // [Service][Requests] faulty requests get a clear refusal in the usual envelope, and the
-// service keeps answering afterwards.
+// service keeps answering afterwards; every connection carries one request.
 #include "ServiceClient.h"
 
 namespace bq::account::test {
@@ -104,6 +104,17 @@ TEST_F(ServiceTest, OversizedBodiesAndWrongRequestsAreRefused) {
     Answer after = call("game/get-progress", session, {{"send_data", "true"}});
     ASSERT_TRUE(after.succeeded()) << after.body.substr(0, 200);
     EXPECT_TRUE(after.text("data") == std::string(60 * 1024, 'y')) << "the stored document came back changed";
+}
+
+TEST_F(ServiceTest, NoConnectionIsLeftIdleForARequestToMeetItsClosing) {
+    // A client that reuses a kept-alive connection just as the server drops it for idleness
+    // loses that request; the service closes every connection after its reply instead.
+    std::string session = registerUser("kim");
+    for (int i = 0; i < 3; ++i) {
+        Answer answer = call("game/get-progress", session, {{"send_data", "true"}});
+        ASSERT_TRUE(answer.succeeded()) << answer.transportError << answer.body;
+        EXPECT_EQ(answer.newConnections, 1) << "request " << i << " went over a kept connection";
+    }
 }
 
 } // namespace

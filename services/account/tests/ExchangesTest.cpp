@@ -74,8 +74,6 @@ TEST_F(ServiceTest, ManyConcurrentFulfilsOfOneExchangeGiveExactlyOneSuccess) {
         for (int i = 0; i < kClients; ++i) {
             threads.emplace_back([&, i] {
                 ServiceClient own(server->baseUrl(), server->caFile());
-                // Connect first, so that the fulfils themselves leave together.
-                own.post("transaction/get-unfulfilled-exchanges", {{"session", kim}, {"game_id", kGame}});
                 ready.arrive_and_wait();
                 Answer answer = own.post("transaction/fulfill-exchange",
                                          {{"session", kim}, {"game_id", kGame}, {"transaction_id", id}});

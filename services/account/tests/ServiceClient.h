@@ -22,6 +22,7 @@ struct Answer {
     long status = 0;
     std::string body;
     std::string transportError; // empty when a reply arrived
+    long newConnections = 0;    // connections opened for this request (0: an earlier one reused)
     rapidjson::Document json;
 
     bool succeeded() const { return json.IsObject() && json.HasMember("success") && json["success"].IsTrue(); }
@@ -101,6 +102,7 @@ public:
             return answer;
         }
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
+        curl_easy_getinfo(curl_, CURLINFO_NUM_CONNECTS, &answer.newConnections);
         // A reply that is not UTF-8 is no JSON the game can read.
         answer.json.Parse<rapidjson::kParseValidateEncodingFlag>(answer.body.c_str());
         return answer;

@@ -187,19 +187,25 @@ protected:
 };
 
 TEST_F(EngineAtomicWrite, ReplacesTheFileAndLeavesNoTemporaryBehind) {
-    const std::string payload(100000, 'x');
-    ASSERT_TRUE(FileUtils::writeStringToFileAtomically(target, payload));
-    EXPECT_EQ(readTextFile(target), payload);
-    ASSERT_TRUE(FileUtils::writeStringToFileAtomically(target, "new"));
-    EXPECT_EQ(readTextFile(target), "new");
-    EXPECT_EQ(bq::test::fileMode(target), 0644u);
+    // With and without the flush to disk (throwaway data directories skip it), the same files.
+    for (bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "flushed to disk" : "not flushed");
+        FileUtils::setFlushToDisk(flush);
+        const std::string payload(100000, flush ? 'x' : 'y');
+        ASSERT_TRUE(FileUtils::writeStringToFileAtomically(target, payload));
+        EXPECT_EQ(readTextFile(target), payload);
+        ASSERT_TRUE(FileUtils::writeStringToFileAtomically(target, "new"));
+        EXPECT_EQ(readTextFile(target), "new");
+        EXPECT_EQ(bq::test::fileMode(target), 0644u);
 
-    ASSERT_TRUE(FileUtils::writeFileAtomically(directory + "secret", "s", 1, 0600));
-    EXPECT_EQ(bq::test::fileMode(directory + "secret"), 0600u);
-    ASSERT_TRUE(FileUtils::writeFileAtomically(directory + "nothing", nullptr, 0));
-    EXPECT_EQ(readTextFile(directory + "nothing"), "");
+        ASSERT_TRUE(FileUtils::writeFileAtomically(directory + "secret", "s", 1, 0600));
+        EXPECT_EQ(bq::test::fileMode(directory + "secret"), 0600u);
+        ASSERT_TRUE(FileUtils::writeFileAtomically(directory + "nothing", nullptr, 0));
+        EXPECT_EQ(readTextFile(directory + "nothing"), "");
 
-    EXPECT_EQ(directoryEntries(directory), (std::set<std::string>{"userdata.dat", "secret", "nothing"}));
+        EXPECT_EQ(directoryEntries(directory), (std::set<std::string>{"userdata.dat", "secret", "nothing"}));
+    }
+    FileUtils::setFlushToDisk(true);
 }
 
 TEST_F(EngineAtomicWrite, TemporariesOfAKilledWriteAreRemovedAndNothingElse) {

@@ -5,6 +5,7 @@
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
+#include "engine/TextureCache.h"
 #include "engine/render/OffscreenFrame.h"
 
 using namespace engine;
@@ -174,4 +175,31 @@ TEST_F(SpriteDrawTest, SheetFrameRotatedInTheTextureIsTurnedBack) {  // [Engine]
     EXPECT_EQ(pixel(5, 10), kRed);
     EXPECT_EQ(pixel(5, 18), kRed);
     EXPECT_EQ(pixel(12, 10), kBlack);
+}
+
+TEST_F(SpriteDrawTest, PictureFromAFileLetsItsPixelsGoOnceUploadedAndDrawsTheSameOnANewRenderer) {  // [Engine][Render]
+    auto* texture = TextureCache::getInstance()->addImage(std::string(BQ_FIXTURES_DIR) + "/demo/ball.png");
+    ASSERT_NE(texture, nullptr);
+    auto* sprite = Sprite::createWithTexture(texture);
+    sprite->setPosition(200, 1800);
+    scene->addChild(sprite);
+    drawFrame();
+    const std::vector<uint8_t> first = pixels;
+    EXPECT_FALSE(texture->arePixelsInMemory()) << "the renderer holds the picture now";
+    EXPECT_NE(pixel(100, 124), kBlack) << "the ball is drawn";
+
+    // A new renderer (the old one's copy gone with it) reads the file again.
+    ASSERT_TRUE(sdl->resizeOffscreen(770, 1024));
+    ASSERT_TRUE(sdl->resizeOffscreen(768, 1024));
+    drawFrame();
+    EXPECT_TRUE(pixels == first);
+
+    // A generated texture keeps its pixels: nothing could give them back.
+    auto* made = greenTopLeft();
+    auto* other = Sprite::createWithTexture(made);
+    other->setPosition(600, 1800);
+    scene->addChild(other);
+    drawFrame();
+    EXPECT_TRUE(made->arePixelsInMemory());
+    TextureCache::getInstance()->removeTexture(texture);
 }

@@ -1,17 +1,26 @@
 // Texture loading (synchronous and asynchronous) and sprite frames from sheets.
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "support/EngineFixture.h"
+#include "support/ScratchDirectory.h"
 
 using namespace engine;
 
@@ -174,4 +183,142 @@ TEST_F(TextureLoadingTest, SheetFramesComeAndGoWithTheirSheet) {  // [Engine][Re
     sprite->release();
 
     EXPECT_FALSE(frames->addSpriteFramesWithFile(kDemo + "no-such.plist"));
+}
+
+TEST_F(TextureLoadingTest, SheetsLoadedTogetherEqualSheetsLoadedOneAfterAnother) {  // [Engine][Render][SpriteFrame]
+    auto* frames = SpriteFrameCache::getInstance();
+    auto* textures = TextureCache::getInstance();
+    const std::vector<std::string> names = {"button_normal.png", "star.png", "star_trimmed.png", "square.png"};
+    struct Seen {
+        Rect rect;
+        Vec2 offset;
+        Size original;
+        std::vector<uint8_t> pixels;
+    };
+    auto look = [&] {
+        std::vector<Seen> seen;
+        for (const std::string& name : names) {
+            SpriteFrame* frame = frames->getSpriteFrameByName(name);
+            EXPECT_NE(frame, nullptr) << name;
+            if (!frame) return seen;
+            seen.push_back({frame->getRectInPixels(), frame->getOffset(), frame->getOriginalSize(), frame->getTexture()->getPixels()});
+        }
+        return seen;
+    };
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kDemo + "sheet.plist"));
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kDemo + "trimmed.plist"));
+    const std::vector<Seen> oneByOne = look();
+    frames->removeSpriteFrames();
+    textures->removeAllTextures();
+
+    // A missing list fails the call and leaves the others loaded; a list named twice loads once.
+    EXPECT_FALSE(frames->addSpriteFramesWithFiles({kDemo + "sheet.plist", kDemo + "no-such.plist", kDemo + "trimmed.plist",
+                                                   kDemo + "sheet.plist"}));
+    const std::vector<Seen> together = look();
+    ASSERT_EQ(together.size(), oneByOne.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(together[i].rect.origin, oneByOne[i].rect.origin);
+        EXPECT_EQ(together[i].rect.size, oneByOne[i].rect.size);
+        EXPECT_EQ(together[i].offset, oneByOne[i].offset);
+        EXPECT_EQ(together[i].original, oneByOne[i].original);
+        EXPECT_TRUE(together[i].pixels == oneByOne[i].pixels);
+    }
+    EXPECT_EQ(textures->getTextureCount(), 1u) << "both lists name one picture: it is decoded once";
+    EXPECT_TRUE(frames->addSpriteFramesWithFiles({kDemo + "sheet.plist"})) << "a loaded sheet is no failure";
+}
+
+TEST_F(TextureLoadingTest, PicturesDecodeAsSdlConvertsThemAndScreenshotsReadBackExactly) {  // [Engine][Render][Texture]
+    // Straight RGBA decoding must give what SDL's conversion gives, for pictures with and
+    // without an alpha channel (the JPEG backgrounds take the conversion).
+    std::vector<std::string> pictures = {kDemo + "ball.png", kDemo + "sheet.png", kDemo + "glow.png"};
+    for (const char* shipped : {"/hd/bg_menu.jpg", "/hd/main_ui_1.png"}) {
+        if (std::filesystem::exists(std::string(BQ_RESOURCES_DIR) + shipped)) pictures.push_back(std::string(BQ_RESOURCES_DIR) + shipped);
+    }
+    for (const std::string& path : pictures) {
+        SCOPED_TRACE(path);
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(Image::decodeFile(path, pixels, width, height));
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgba, nullptr);
+        ASSERT_EQ(width, rgba->w);
+        ASSERT_EQ(height, rgba->h);
+        bool same = pixels.size() == size_t(width) * size_t(height) * 4;
+        for (int row = 0; same && row < height; ++row)
+            same = std::memcmp(pixels.data() + size_t(row) * size_t(width) * 4,
+                               static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch), size_t(width) * 4) == 0;
+        SDL_FreeSurface(rgba);
+        EXPECT_TRUE(same);
+    }
+
+    // A written picture (odd size, see-through and half-transparent pixels) reads back the same.
+    const int w = 37, h = 5;
+    std::vector<uint8_t> picture(size_t(w) * h * 4);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7 + i / 4);
+    bq::test::ScratchDirectory scratch;
+    const std::string out = scratch.path() + "shot.png";
+    ASSERT_TRUE(Image::writePng(out, picture.data(), w, h));
+    std::vector<uint8_t> back;
+    int bw = 0, bh = 0;
+    ASSERT_TRUE(Image::decodeFile(out, back, bw, bh));
+    EXPECT_EQ(bw, w);
+    EXPECT_EQ(bh, h);
+    EXPECT_TRUE(back == picture);
+    EXPECT_FALSE(Image::writePng("/no-such-dir/shot.png", picture.data(), w, h));
+}
+
+TEST_F(TextureLoadingTest, PicturesDecodedOnFirstUseAreMeasuredFirstAndDecodedWhenAsked) {  // [Engine][Render][Texture]
+    auto* textures = TextureCache::getInstance();
+    std::vector<uint8_t> eager;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Image::decodeFile(kDemo + "sheet.png", eager, w, h));
+
+    bq::test::ScratchDirectory scratch;
+    // A JPEG (its size read from the frame header) and a PNG whose body is damaged.
+    const std::string jpeg = std::string(BQ_RESOURCES_DIR) + "/hd/bg_menu.jpg";
+    const std::string damaged = scratch.path() + "damaged.png";
+    {
+        std::ifstream in(kDemo + "ball.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(40);  // the header and a scrap of the rest
+        std::ofstream(damaged, std::ios::binary) << bytes;
+    }
+    textures->setDecodeOnFirstUse(true);
+    Texture2D* sheet = textures->addImage(kDemo + "sheet.png");
+    Texture2D* background = std::filesystem::exists(jpeg) ? textures->addImage(jpeg) : nullptr;
+    Texture2D* broken = textures->addImage(damaged);
+    EXPECT_EQ(textures->addImage(kDemo + "no-such.png"), nullptr);
+    textures->setDecodeOnFirstUse(false);
+
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getPixelsWide(), w);
+    EXPECT_EQ(sheet->getPixelsHigh(), h);
+    EXPECT_FALSE(sheet->arePixelsInMemory()) << "nothing decoded until asked";
+    EXPECT_TRUE(sheet->getPixels() == eager);
+    EXPECT_TRUE(sheet->arePixelsInMemory());
+    if (background) {
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(Image::decodeFile(jpeg, pixels, w, h));
+        EXPECT_EQ(background->getPixelsWide(), w);
+        EXPECT_EQ(background->getPixelsHigh(), h);
+        EXPECT_TRUE(background->getPixels() == pixels);
+    }
+    ASSERT_NE(broken, nullptr) << "its header reads";
+    EXPECT_EQ(broken->getPixelsWide(), 64);
+    EXPECT_FALSE(broken->hasPixels()) << "an unreadable body leaves it without pixels, drawn as nothing";
+
+    // Once a backend has its copy the file's pixels may go, and come back the same; pixels
+    // set in code are the only copy and stay.
+    EXPECT_TRUE(sheet->releasePixels());
+    EXPECT_FALSE(sheet->arePixelsInMemory());
+    EXPECT_TRUE(sheet->getPixels() == eager);
+    Texture2D* made = Texture2D::createWithPixels(std::vector<uint8_t>(16, 7), 2, 2);
+    EXPECT_FALSE(made->releasePixels());
+    sheet->setPixels(std::vector<uint8_t>(16, 9), 2, 2);
+    EXPECT_FALSE(sheet->releasePixels()) << "pixels changed since the file was read";
+    EXPECT_EQ(sheet->getPixels(), std::vector<uint8_t>(16, 9));
 }

@@ -70,6 +70,21 @@ TEST_F(SceneGraph, OpacityAndColourCascade) {
     EXPECT_EQ(shown.b, 0);
 }
 
+TEST_F(SceneGraph, AColourLayersFillDoesNotTintWhatLiesOnIt) {
+    // A black, half-transparent layer with a tinted node on it, under a tinted parent.
+    Node* parent = Node::create();
+    parent->setColor({255, 128, 0});
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 128));
+    Node* child = Node::create();
+    child->setColor({128, 255, 255});
+    parent->addChild(layer);
+    layer->addChild(child);
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(128, 128, 0)) << "the parent above the layer still tints";
+    EXPECT_EQ(layer->getDisplayedColor(), Color3B(0, 0, 0));
+    EXPECT_EQ(layer->getDisplayedOpacity(), 128);
+}
+
 TEST_F(SceneGraph, PausingAParentLeavesItsChildrenRunning) {
     Node* parent = Node::create();
     Node* child = Node::create();

@@ -248,6 +248,18 @@ TEST_F(PushLogTest, MessageFlashesAtTheBottomForAboutTwoSeconds) {
     EXPECT_TRUE(labels().empty());
 }
 
+// A message wider than the screen is made smaller until it fits, then flashes like any other.
+TEST_F(PushLogTest, ALongMessageIsScaledToFitTheScreen) {
+    Utilities::pushLog("level 100 cannot be played: colour target 3 asks for -2147483648 pets (not negative)");
+    std::vector<engine::Label*> shown = labels();
+    ASSERT_EQ(shown.size(), 1u);
+    const float width = director->getVisibleSize().width;
+    const float textWidth = shown[0]->getContentSize().width;
+    ASSERT_GT(textWidth, width) << "the case needs a message wider than the screen";
+    stepFor(0.25f);
+    EXPECT_NEAR(shown[0]->getScale() * textWidth, width * 0.96f, 1.0f);
+}
+
 // The desktop host draws its banner advert at the bottom of the scene, where messages appear.
 TEST_F(PushLogTest, MessageIsDrawnOverABannerAtTheBottom) {
     engine::Node* banner = engine::Node::create();

@@ -43,19 +43,27 @@ TEST_F(BackKeyAndWiring, OnTheMapTheBackKeyGoesBackToTheTitle) {
 }
 
 TEST_F(BackKeyAndWiring, InALevelTheBackKeyPausesAndThenContinues) {
-    ASSERT_NE(openLevel(12), nullptr);
-    PopupPause* pause = pausePopup();
-    ASSERT_NE(pause, nullptr);
-    pressBack();
-    EXPECT_TRUE(pause->isShow());
-    EXPECT_TRUE(hud()->getIsPaused());
-    stepFor(0.6f);
-    pressBack();  // on the open pause popup: CONTINUE
-    stepFor(0.6f);
-    EXPECT_FALSE(pause->isShow());
-    EXPECT_FALSE(hud()->getIsPaused());
-    EXPECT_NE(director->getRunningScene(), nullptr);
-    EXPECT_EQ(game->getCurrentSceneId(), kSceneGameplay);
+    // Level 1 (index 0) shows its hint bubble after a few idle seconds; level 13 has none.
+    for (int index : {0, 12}) {
+        SCOPED_TRACE(index);
+        ASSERT_NE(openLevel(index), nullptr);
+        if (index == 0) {
+            stepFor(8);
+            ASSERT_TRUE(hud()->isTutorialOpen()) << "the hint bubble is up";
+        }
+        PopupPause* pause = pausePopup();
+        ASSERT_NE(pause, nullptr);
+        pressBack();
+        EXPECT_TRUE(pause->isShow());
+        EXPECT_TRUE(hud()->getIsPaused());
+        stepFor(0.6f);
+        pressBack();  // on the open pause popup: CONTINUE
+        stepFor(0.6f);
+        EXPECT_FALSE(pause->isShow());
+        EXPECT_FALSE(hud()->getIsPaused());
+        EXPECT_NE(director->getRunningScene(), nullptr);
+        EXPECT_EQ(game->getCurrentSceneId(), kSceneGameplay);
+    }
 }
 
 TEST_F(BackKeyAndWiring, InALevelTheBackKeyLeavesOtherDialogsAlone) {

@@ -12,6 +12,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/PopupSelectItem.h"
 
 namespace bq::test {
 namespace {
@@ -119,14 +120,28 @@ TEST_F(LevelMap, TappingARefusedLevelSaysWhyAndOpensNothing) {
     step();
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(levels->getTempLevel(), 0);
-    bool said = false;
-    for (engine::Node* child : director->getRunningScene()->getChildren()) {
-        auto* label = dynamic_cast<engine::Label*>(child);
-        said = said || (label && label->getString() == "level 5 cannot be played: it drops 100000 pets (1 to 100)");
-    }
-    EXPECT_TRUE(said) << "the message is shown over the map";
+    auto says = [this] {
+        for (engine::Node* child : director->getRunningScene()->getChildren()) {
+            auto* label = dynamic_cast<engine::Label*>(child);
+            if (label && label->getString() == "level 5 cannot be played: it drops 100000 pets (1 to 100)") return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(says()) << "the message is shown over the map";
     tapNode(button(mapLayer()->itemForTag(3)));
     EXPECT_EQ(posted, (std::vector<std::string>{"show_popup_item"})) << "the others still open";
+
+    // NEXT after level 4 asks for level 5: the map opens on level 4, says why and opens no
+    // booster choice, also after the usual 2 s.
+    levels->playLevel(3);
+    levels->startLevelFromScreen(4, LevelManager::LeftLevel::Won);
+    posted.clear();
+    ASSERT_NE(openMap(), nullptr);
+    step();
+    EXPECT_TRUE(says()) << "the message is shown on the map that opens";
+    stepFor(2.5f);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(levels->getCurrMapId(), 3);
     levels->loadMaps();  // the real table again
 }
 
@@ -216,6 +231,33 @@ TEST_F(LevelMap, AfterAFirstWinTheMarkerWalksTheNewLevelUnlocksAndItsBoosterPopu
     EXPECT_EQ(mapLayer()->itemForTag(index + 1)->getLockSprite(), nullptr);
     stepFor(2.5f);
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(LevelMap, ALevelTappedBeforeTheDelayedBoosterPopupKeepsWhatWasPaidInIt) {
+    // Back from a level that asks for the booster popup; the player taps a level at once.
+    reach(12);
+    levels->setTempLevel(12);
+    levels->setIsShowPopItem(true);
+    levels->addCoin(2000 - levels->getSaveData().currcoin);
+    ASSERT_NE(openMap(), nullptr);
+    auto* scene = dynamic_cast<SelectLevelScene*>(director->getRunningScene());
+    auto* boosters = dynamic_cast<PopupSelectItem*>(scene->getSelectItemPopup());
+    ASSERT_NE(boosters, nullptr);
+    stepFor(0.5f);
+    tapNode(button(mapLayer()->itemForTag(11)));
+    stepFor(0.6f);
+    ASSERT_TRUE(boosters->isShow());
+    tapNode(boosters->getSlot(0));  // the bomb
+    ASSERT_EQ(levels->getSaveData().currcoin, 1500);
+    posted.clear();
+    stepFor(1.5f);  // the delayed opening comes and finds the popup up
+    EXPECT_EQ(posted, (std::vector<std::string>{"show_popup_item"}));
+    EXPECT_TRUE(boosters->isSelected(0)) << "the pick stands";
+    EXPECT_EQ(boosters->getLevelLabel()->getString(), "LEVEL 12");
+    tapNode(item(boosters->getMenu(), "itemclose"));
+    stepFor(0.6f);
+    EXPECT_FALSE(boosters->isShow());
+    EXPECT_EQ(levels->getSaveData().currcoin, 2000) << "closing gives back what this opening took";
 }
 
 TEST_F(LevelMap, TheMarkerStandsOnTheCurrentLevelCentredAsFarAsTheMapAllows) {

@@ -1,11 +1,14 @@
-// [Game][Screens] the loading screen: its queues, the smoothed percentage, the frame lists
-// registered in order once every image is in, and completion exactly once.
+// [Game][Screens] the loading screen: what it shows, its queues, the smoothed percentage, the
+// frame lists registered in order once every image is in, and completion exactly once. With
+// BQ_SCREEN_SHOTS set to a directory, the drawn screen is also written there as loading.png.
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "LoadResourceLayer.h"
 #include "LoadingScene.h"
 #include "ScreensFixture.h"
+#include "engine/SdlRenderer.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
@@ -47,6 +50,39 @@ protected:
     std::string fixtures;
     int finished = 0;
 };
+
+TEST_F(LoadingScreen, ShowsTheTitleAndTheEmptyBarOnBlack) {
+    game->setSceneAfterLoading(kSceneGameplay);
+    ASSERT_NE(open<LoadingScene>(kSceneLoading), nullptr);
+    auto renderer = engine::SdlRenderer::createOffscreen(768, 1024);
+    ASSERT_TRUE(renderer);
+    engine::SdlRenderer* sdl = renderer.get();
+    director->setRenderer(std::move(renderer));
+    director->setClearColor({90, 140, 90, 255});
+    step();
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    const bool read = sdl->readPixels(pixels, width, height);
+    if (const char* dir = std::getenv("BQ_SCREEN_SHOTS")) sdl->saveFrameAsPng(std::string(dir) + "/loading.png");
+    director->setRenderer(nullptr);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(width, 768);
+    // The share of lit pixels in a band of frame rows (frame y grows downwards).
+    auto litShare = [&](int top, int bottom) {
+        int lit = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+                lit += p[0] + p[1] + p[2] > 60;
+            }
+        return static_cast<double>(lit) / ((bottom - top) * width);
+    };
+    const int titleRow = static_cast<int>(height * (1 - 0.65)), barRow = height - 150 / 2;
+    EXPECT_GT(litShare(titleRow - 20, titleRow + 20), 0.3) << "the title at 0.65 of the height";
+    EXPECT_GT(litShare(barRow - 5, barRow + 5), 0.2) << "the empty bar 150 points up";
+    EXPECT_EQ(litShare(0, 40), 0) << "black above the title, nothing of the backdrop shows";
+    EXPECT_EQ(litShare(barRow - 120, barRow - 60), 0) << "black between the title and the bar";
+}
 
 TEST_F(LoadingScreen, AnEmptyQueueStillShowsTheTitleForTwoThirdsOfASecondThenContinuesOnce) {
     int levelsBuilt = 0;

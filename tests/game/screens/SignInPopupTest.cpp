@@ -207,6 +207,20 @@ TEST_F(SignInPopup, RefusedSignInShowsTheServicesMessageAndStaysOpen) {
     EXPECT_EQ(AccountCredentials::sessionId(), "");
 }
 
+TEST_F(SignInPopup, AnUnreachableServiceIsSaidSoAndTheDialogStaysOpen) {
+    VemloxSDK::AccountEndpoint endpoint = VemloxSDK::accountEndpoint();
+    endpoint.liveBaseUrl = endpoint.devBaseUrl = refusedUrl();
+    endpoint.offline = false;
+    VemloxSDK::setAccountEndpoint(endpoint);
+    popup->Show();
+    type("kim9", "secret");
+    press("itemok");
+    ASSERT_TRUE(stepUntil([&] { return !messages().empty(); }));
+    EXPECT_EQ(messages().back(), "Cannot reach the account service. Please try again later.");
+    EXPECT_TRUE(popup->isShow());
+    EXPECT_FALSE(GameManager::getInstance()->isSignedIn);
+}
+
 TEST_F(SignInPopup, SwitchingModesClearsWhatWasTypedAndRefillsTheAccount) {
     engine::Settings::getInstance()->setStringForKey("username", "Kim9");
     AccountCredentials::setPassword("pw-kept");

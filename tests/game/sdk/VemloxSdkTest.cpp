@@ -202,7 +202,10 @@ TEST_F(Sdk, EachOperationSendsItsFieldsInOrder) {
         delete sdk->getRequireOAuthData();
         sdk->setRequireOAuthData(nullptr);
         cases[i].call(sdk);
-        ASSERT_TRUE(stepUntil([&] { return server.requests().size() == i + 1; }));
+        ASSERT_TRUE(stepUntil([&] { return server.requests().size() == i + 1; })) << server.requests().size();
+        // Its reply is handled before the next case starts (an OAuth reply leaves credentials pending).
+        ASSERT_TRUE(stepUntil([] { return VemloxSDK::WWW::getRequestsInFlight() == 0; }));
+        ASSERT_EQ(server.requests().size(), i + 1) << "no request of its own after the reply";
         bq::test::SeenRequest request = bq::test::seen(server.requests()[i]);
         EXPECT_EQ(request.path, cases[i].path);
         EXPECT_EQ(request.fields, cases[i].fields) << request.body;
@@ -355,6 +358,27 @@ TEST_F(Sdk, OAuthIdentityWithoutAccountIsBoundByTheNextPasswordSignIn) {
     EXPECT_EQ(seen[2].path, "/dev/api/1/account/connect-oauth");
     EXPECT_EQ(seen[2].fields, (std::vector<FormField>{
                                   {"session", "S-pw"}, {"game_id", gameId()}, {"service", "facebook"}, {"token", "fb-token"}}));
+}
+
+TEST_F(Sdk, ABindAnsweringAfterThePendingCredentialsWereReplacedReadsIntoACopy) {
+    LocalHttpServer server({jsonReply(R"({"success":false,"message":"taken","error_code":"OAUTH_ALREADY_CONNECTED"})")});
+    useServer(server);
+    Heard heard;
+    std::string tokenHeard;
+    sdk->setRequireOAuthData(new OAuthDataObject(kSocialFacebook, "first"));
+    sdk->bindOauthAsync(sdk->getRequireOAuthData(), [&](IResult* result) {
+        recordInto(heard)(result);
+        tokenHeard = static_cast<OAuthDataObject*>(result)->getToken();
+    });
+    // A later OAuth sign-in replaces (and frees) the credentials before the bind answers.
+    delete sdk->getRequireOAuthData();
+    sdk->setRequireOAuthData(new OAuthDataObject(kSocialFacebook, "second"));
+    ASSERT_TRUE(stepUntil([&] { return heard.calls == 1; }));
+    EXPECT_EQ(heard.errorCode, kErrorOAuthAlreadyConnected);
+    EXPECT_EQ(tokenHeard, "first") << "the bind's answer, about what it sent";
+    EXPECT_NE(heard.result, sdk->getRequireOAuthData());
+    EXPECT_EQ(sdk->getRequireOAuthData()->getToken(), "second");
+    EXPECT_TRUE(sdk->getRequireOAuthData()->getMessage().empty()) << "the new credentials are untouched";
 }
 
 TEST_F(Sdk, SuccessfulOAuthSignInReplacesThePendingCredentials) {

@@ -1,0 +1,174 @@
+// Drawing into a real window through each of SDL's render drivers (SDL_RENDER_DRIVER: the
+// OpenGL ones, the software one): 2,000 sprites of one blend and of mixed blends, and a level's
+// frame (level 100's full board with its HUD). Needs a display; a virtual one does:
+//   xvfb-run -s "-screen 0 1280x1024x24" env LP_NUM_THREADS=2 build/release/bench/bq_bench
+//       --benchmark_filter=Window   (one command line)
+// (LP_NUM_THREADS: the threads llvmpipe, Mesa's software OpenGL, draws with). Without a display
+// these benchmarks report that and skip. Time is per frame, presented.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchGame.h"
+#include "bot/FreshRun.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 768, kHeight = 1024;
+
+// A window and its renderer through `driver`; closes both when it goes.
+class DriverWindow {
+public:
+    explicit DriverWindow(const std::string& driver) {
+        // Video starts once for every benchmark here and stays up (the connection to the
+        // display with it).
+        static const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const char* video = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (!video || std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) {
+            error_ = std::string("no display (run under xvfb-run): ") + (video ? video : SDL_GetError());
+            return;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
+        window_ = SDL_CreateWindow("bq_bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
+        if (window_) renderer_ = SdlRenderer::createForWindow(window_, false);
+        SDL_RendererInfo info{};
+        if (!renderer_ || SDL_GetRendererInfo(renderer_->getSdlRenderer(), &info) != 0 || driver != info.name) {
+            error_ = "driver " + driver + " gives no renderer here";
+            renderer_.reset();
+        }
+    }
+    ~DriverWindow() {
+        Director::getInstance()->setRenderer(nullptr);
+        renderer_.reset();
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    }
+    std::unique_ptr<SdlRenderer> take() { return std::move(renderer_); }
+    const std::string& error() const { return error_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::string error_;
+};
+
+// A 32 × 32 soft disc, as RenderBench draws.
+Texture2D* discTexture() {
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            float d = std::hypot(float(x) - 15.5f, float(y) - 15.5f) / 16;
+            uint8_t* p = &pixels[size_t(y * 32 + x) * 4];
+            p[0] = 90; p[1] = 180; p[2] = 255;
+            p[3] = uint8_t(d < 1 ? 255 * (1 - d * d) : 0);
+        }
+    }
+    return Texture2D::createWithPixels(std::move(pixels), 32, 32);
+}
+
+void countBatches(benchmark::State& state, SdlRenderer* sdl, uint64_t batchesBefore) {
+    state.counters["sdl_batches_per_frame"] =
+        benchmark::Counter(double(sdl->getBatchesSubmitted() - batchesBefore), benchmark::Counter::kAvgIterations);
+}
+
+void drawSprites(benchmark::State& state, const std::string& driver, bool mixed) {
+    DriverWindow window(driver);
+    auto renderer = window.take();
+    if (!renderer) {
+        state.SkipWithError(window.error().c_str());
+        return;
+    }
+    SdlRenderer* sdl = renderer.get();
+    Director* director = Director::getInstance();
+    director->reset();
+    director->setFrameSize(kWidth, kHeight);
+    director->setDesignResolutionSize(1536, 2048, ResolutionPolicy::FIXED_WIDTH);
+    director->setContentScaleFactor(0.5f);
+    director->setRenderer(std::move(renderer));
+    director->setDrawingEnabled(true);
+    auto* scene = Scene::create();
+    Texture2D* texture = discTexture();
+    std::vector<Sprite*> sprites;
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return float(seed >> 8) / float(1 << 24); };
+    for (int i = 0; i < 2000; ++i) {
+        auto* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(next() * 1536, next() * 2048);
+        sprite->setRotation(next() * 360);
+        sprite->setScale(0.5f + next());
+        sprite->setOpacity(uint8_t(128 + next() * 127));
+        if (mixed && i % 2) sprite->setAdditive(true);
+        scene->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    director->runWithScene(scene);
+    director->stepFrame();
+    const uint64_t before = sdl->getBatchesSubmitted();
+    for (auto _ : state) {
+        for (Sprite* sprite : sprites) sprite->setRotation(sprite->getRotation() + 1);
+        director->stepFrame();
+    }
+    countBatches(state, sdl, before);
+    director->reset();
+    director->setContentScaleFactor(1);
+}
+
+// Level 100 a few seconds in, drawn every frame (the board keeps moving for the first ones).
+void drawLevel(benchmark::State& state, const std::string& driver) {
+    bq::bench::startGameOnce();
+    DriverWindow window(driver);
+    auto renderer = window.take();
+    if (!renderer) {
+        state.SkipWithError(window.error().c_str());
+        return;
+    }
+    SdlRenderer* sdl = renderer.get();
+    Director* director = Director::getInstance();
+    // The game's screen (as it starts), whatever an earlier benchmark left.
+    director->setFrameSize(kWidth, kHeight);
+    director->setDesignResolutionSize(1536, 2048, ResolutionPolicy::FIXED_WIDTH);
+    director->setContentScaleFactor(0.5f);
+    director->setRenderer(std::move(renderer));
+    startFreshRun(100, 1);
+    director->stepFrames(60 * 3);
+    director->setDrawingEnabled(true);
+    director->stepFrame();
+    const uint64_t before = sdl->getBatchesSubmitted();
+    for (auto _ : state) director->stepFrame();
+    countBatches(state, sdl, before);
+    director->setDrawingEnabled(false);
+}
+
+// One benchmark per render driver SDL was built with.
+const bool registered = [] {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+        const std::string driver = info.name;
+        benchmark::RegisterBenchmark(("BM_Window_Draw2000Sprites/" + driver).c_str(),
+                                     [driver](benchmark::State& s) { drawSprites(s, driver, false); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Window_Draw2000Sprites_MixedBlend/" + driver).c_str(),
+                                     [driver](benchmark::State& s) { drawSprites(s, driver, true); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Window_LevelFrame/" + driver).c_str(),
+                                     [driver](benchmark::State& s) { drawLevel(s, driver); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace
