@@ -36,6 +36,8 @@ work=$build/work/$name
 findings=build/fuzz/findings/$name
 mkdir -p "$work" "$findings"
 log=$findings/campaign-$(date -u +%Y%m%dT%H%M%SZ).log
+started=$(mktemp)  # findings newer than this are this campaign's
+trap 'rm -f "$started"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -53,4 +55,5 @@ last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
 execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
 kinds=$(grep -oE 'oom/timeout/crash: [0-9]+/[0-9]+/[0-9]+' <<<"$last" || true)
 echo "fuzz/run.sh: $name: ${execs:-0} executions in ${seconds}s, corpus $(ls "$work" | wc -l) inputs," \
-     "${kinds:-oom/timeout/crash: ?}, $(ls "$findings" | grep -c -v '\.log$' || true) files in $findings (libFuzzer exit $status)"
+     "${kinds:-oom/timeout/crash: ?}, $(find "$findings" -maxdepth 1 -type f ! -name '*.log' -newer "$started" | wc -l) new files in $findings" \
+     "(libFuzzer exit $status)"
