@@ -42,12 +42,16 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 echo "fuzz/run.sh: $name for ${seconds}s; log $log"
+inputs=()
+for folder in fuzz/corpus/"$name" fuzz/regressions/"$name" "$build/seeds/$name"; do
+  [[ -d $folder ]] && inputs+=("$folder")
+done
 # -fork=1 runs the inputs in a child process, so a crash is recorded and the campaign goes on.
 set +e
 "$build/fuzz_$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
   -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3000 -max_len=262144 \
   -artifact_prefix="$findings/" -print_final_stats=1 -print_funcs=0 "$@" \
-  "$work" fuzz/corpus/"$name" fuzz/regressions/"$name" "$build/seeds/$name" >"$log" 2>&1
+  "$work" "${inputs[@]}" >"$log" 2>&1
 status=$?
 set -e
 # The last status line of the fork mode: "#EXECS: cov: ... exec/s N oom/timeout/crash: a/b/c ...".
