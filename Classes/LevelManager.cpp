@@ -158,7 +158,8 @@ bool LevelManager::startLevelFromScreen(int index, LeftLevel left) {
         setIsShowPopItem(false);
         if (saveData.playableid < next) saveData.playableid = next;
         saveDataUser();
-        postSaveMessage(problem);
+        engine::log(engine::LogLevel::Warning, "levels", "%s", problem.c_str());
+        levelRefusal = problem;
         return false;
     }
     advanceMarker = next > currMapId;

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameRecords.h"
@@ -70,8 +71,11 @@ public:
     // it (counters reset, progress saved). No scene change: the caller shows the level map.
     // A refused level (isLevelPlayable) is not started: the level being left is recorded, the
     // refused one opened on the map as a started one would be, the map opens without the
-    // booster choice and a message says why; false then.
+    // booster choice and shows why (takeLevelRefusal); false then.
     bool startLevelFromScreen(int index, LeftLevel left = LeftLevel::NotRecorded);
+    // Why the last level a screen asked for was not started, for the level map to show once;
+    // empty when there is nothing to say. Taking it clears it.
+    std::string takeLevelRefusal() { return std::exchange(levelRefusal, {}); }
     void resetCurrentData();
     // The counters of the run (score, moves and time left, colours, power).
     const strCurrentData& getCurrentData() const { return current; }
@@ -153,8 +157,7 @@ public:
     // unreadable save, or the write failed); a failed write posts "progress could not be
     // saved: <reason>" once until a save succeeds again.
     bool saveDataUser();
-    // Messages for the player (about the save, or a level that cannot be started), oldest
-    // first; taking them empties the list.
+    // Messages about the save for the player, oldest first; taking them empties the list.
     std::vector<std::string> takeSaveMessages();
     bool hasSaveMessages() const { return !saveMessages.empty(); }
     // Whether a save of this process failed to be written (a headless run then exits non-zero).
@@ -231,4 +234,5 @@ private:
     std::optional<Image> imageOnDisk;    // the good image the save file holds
     std::optional<Image> imageInBackup;  // the image the backup holds
     std::vector<std::string> saveMessages;
+    std::string levelRefusal;
 };

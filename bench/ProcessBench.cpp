@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,11 +57,28 @@ bool runHost(const std::vector<std::string>& args, HostRun& run) {
     int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
+    // The host's peak memory is its own high-water mark, read while it runs: the rusage maximum
+    // would count this process's memory too (the child starts out in this address space).
+    std::atomic<bool> ended{false};
+    std::atomic<long> highWater{0};
+    std::thread watcher([&] {
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        while (!ended) {
+            std::ifstream file(status);
+            for (std::string line; std::getline(file, line);) {
+                if (line.rfind("VmHWM:", 0) == 0) highWater = std::max(highWater.load(), std::atol(line.c_str() + 6));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    pid_t waited = wait4(pid, &status, 0, &usage);
+    ended = true;
+    watcher.join();
+    if (waited != pid) return false;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakKilobytes = usage.ru_maxrss;
+    run.peakKilobytes = highWater;
     run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::ifstream in(outPath);
@@ -110,6 +129,12 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     runTimed(state, {"--headless", "--frames", "1", "--data-dir", scratchDir()});
 }
 BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same without the account service the host otherwise starts for a person's run.
+void BM_StartUpToFirstFrame_Offline(benchmark::State& state) {
+    runTimed(state, {"--headless", "--offline", "--frames", "1", "--data-dir", scratchDir()});
+}
+BENCHMARK(BM_StartUpToFirstFrame_Offline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StartUpToFirstFrame_Screenshot(benchmark::State& state) {
     runTimed(state, {"--headless", "--frames", "1", "--screenshot", scratchDir() + "/first.png", "--data-dir", scratchDir()});

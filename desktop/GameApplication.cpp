@@ -190,6 +190,11 @@ HostApplication makeGameApplication() {
                 state.exitCode = 2;
                 return;
             }
+            if (std::string changed; !state.replay->matchesLevelData(&changed)) {
+                std::fprintf(stderr, "bramblequox: cannot play %s back: %s\n", options.replay.c_str(), changed.c_str());
+                state.exitCode = 2;
+                return;
+            }
             engine::Director::getInstance()->setAnimationInterval(state.replay->frameTime);
             startFreshRun(state.replay->level, state.replay->seed);
             state.player = std::make_unique<ReplayPlayer>(*state.replay);

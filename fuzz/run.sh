@@ -36,16 +36,22 @@ work=$build/work/$name
 findings=build/fuzz/findings/$name
 mkdir -p "$work" "$findings"
 log=$findings/campaign-$(date -u +%Y%m%dT%H%M%SZ).log
+started=$(mktemp)  # findings newer than this are this campaign's
+trap 'rm -f "$started"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 echo "fuzz/run.sh: $name for ${seconds}s; log $log"
+inputs=()
+for folder in fuzz/corpus/"$name" fuzz/regressions/"$name" "$build/seeds/$name"; do
+  [[ -d $folder ]] && inputs+=("$folder")
+done
 # -fork=1 runs the inputs in a child process, so a crash is recorded and the campaign goes on.
 set +e
 "$build/fuzz_$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
   -max_total_time="$seconds" -timeout=25 -rss_limit_mb=3000 -max_len=262144 \
   -artifact_prefix="$findings/" -print_final_stats=1 -print_funcs=0 "$@" \
-  "$work" fuzz/corpus/"$name" fuzz/regressions/"$name" "$build/seeds/$name" >"$log" 2>&1
+  "$work" "${inputs[@]}" >"$log" 2>&1
 status=$?
 set -e
 # The last status line of the fork mode: "#EXECS: cov: ... exec/s N oom/timeout/crash: a/b/c ...".
@@ -53,4 +59,5 @@ last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
 execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
 kinds=$(grep -oE 'oom/timeout/crash: [0-9]+/[0-9]+/[0-9]+' <<<"$last" || true)
 echo "fuzz/run.sh: $name: ${execs:-0} executions in ${seconds}s, corpus $(ls "$work" | wc -l) inputs," \
-     "${kinds:-oom/timeout/crash: ?}, $(ls "$findings" | grep -c -v '\.log$' || true) files in $findings (libFuzzer exit $status)"
+     "${kinds:-oom/timeout/crash: ?}, $(find "$findings" -maxdepth 1 -type f ! -name '*.log' -newer "$started" | wc -l) new files in $findings" \
+     "(libFuzzer exit $status)"

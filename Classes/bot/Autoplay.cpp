@@ -51,8 +51,8 @@ AutoplayOptions autoplayOptionsFor(BotModel model, long seed) {
         options.thinkFramesMin = 40;
         options.thinkFramesMax = 130;
         // With the clock running a player hurries.
-        options.hurriedThinkFramesMin = 15;
-        options.hurriedThinkFramesMax = 60;
+        options.hurriedThinkFramesMin = 10;
+        options.hurriedThinkFramesMax = 40;
         options.framesPerPet = 6;
     }
     return options;

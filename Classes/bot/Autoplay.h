@@ -37,7 +37,8 @@ struct AutoplayResult {
     bool timedOut = false;
 };
 
-// Who plays: the expert plans the longest chain at once; the casual player picks a chain at
+// Who plays: the expert plans the longest chain and moves at a quick player's pace (about a move
+// a second, 0.2 to 0.6 s of it to look); the casual player picks a chain at
 // random (longer ones more often), seldom taps a bomb, thinks between moves (less against the
 // clock of a time level) and never buys PLAY ON.
 enum class BotModel { Expert, Casual };
@@ -49,10 +50,10 @@ struct AutoplayOptions {
     bool pauseOnce = true;       // pause and continue once per run, as players do
     uint64_t frameLimit = 60 * 60 * 15;
     int settleFrames = 24;       // frames to wait after a move before reading the board again
-    int thinkFramesMin = 0;      // and then a pause to think, drawn from this range each move
-    int thinkFramesMax = 0;
-    int hurriedThinkFramesMin = 0;  // the same against the clock of a time level
-    int hurriedThinkFramesMax = 0;
+    int thinkFramesMin = 12;     // and then a pause to think, drawn from this range each move
+    int thinkFramesMax = 36;
+    int hurriedThinkFramesMin = 12;  // the same against the clock of a time level
+    int hurriedThinkFramesMax = 36;
     int framesPerPet = 3;        // how long the finger takes from one pet of a chain to the next
     CasualStyle casual;
     bool sample = false;         // keep the counters at every move (getSamples)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "LevelManager.h"
 #include "engine/FileUtils.h"
 
 using engine::Director;
@@ -41,6 +42,10 @@ std::string Replay::toText() const {
     char line[160];
     out << kMagic << "\n";
     out << "seed " << seed << "\nlevel " << level << "\n";
+    if (levelData) {
+        std::snprintf(line, sizeof line, "level-data %08x\n", *levelData);
+        out << line;
+    }
     std::snprintf(line, sizeof line, "frame-time %a\n", static_cast<double>(frameTime));
     out << line;
     for (const auto& e : events) {
@@ -95,6 +100,15 @@ std::optional<Replay> Replay::fromText(const std::string& text, std::string* err
         if (first == "seed") { if (!(fields >> replay.seed)) return fail("bad seed"); continue; }
         if (first == "level") {
             if (!(fields >> replay.level) || replay.level < 1 || replay.level > 100) return fail("bad level");
+            continue;
+        }
+        if (first == "level-data") {
+            std::string value;
+            fields >> value;
+            char* end = nullptr;
+            unsigned long parsed = std::strtoul(value.c_str(), &end, 16);
+            if (value.empty() || value.size() > 8 || *end != '\0') return fail("bad level data");
+            replay.levelData = static_cast<uint32_t>(parsed);
             continue;
         }
         if (first == "frame-time") {
@@ -154,9 +168,39 @@ std::optional<Replay> Replay::load(const std::string& path, std::string* error) 
     return fromText(text, error);
 }
 
+namespace {
+// Raise this with every change to the play field's rules that takes a recorded run elsewhere
+// (physics, walls, scoring): recordings of the earlier rules are then refused instead of played to
+// another end. 2: the side walls stand 18 points in, so pets keep their ears on screen.
+constexpr int32_t kPlayFieldRules = 2;
+} // namespace
+
+uint32_t levelDataFingerprint(int level) {
+    const strMapData map = LevelManager::getInstance()->getLevelData(level - 1);
+    const int32_t fields[] = {kPlayFieldRules, map.maptype, map.timetype, map.totalstep, map.totalpetcolor, map.totalpet, map.neededscore,
+                              map.totalneededpetcolor, map.petcolor[0], map.petcolor[1], map.petcolor[2], map.neededcolor[0],
+                              map.neededcolor[1], map.neededcolor[2], map.traptype, map.trapcount};
+    uint32_t hash = 2166136261u;  // FNV-1a over the fields' bytes, low byte first
+    for (int32_t field : fields)
+        for (int shift = 0; shift < 32; shift += 8) hash = (hash ^ ((static_cast<uint32_t>(field) >> shift) & 0xff)) * 16777619u;
+    return hash;
+}
+
+bool Replay::matchesLevelData(std::string* error) const {
+    if (!levelData) {
+        // Kept since the side walls moved: a recording without it was made with the old walls.
+        if (error) *error = "it was recorded before the play field's side walls moved, so it would not end where it did";
+        return false;
+    }
+    if (*levelData == levelDataFingerprint(level)) return true;
+    if (error) *error = "level " + std::to_string(level) + " or the play field's rules have changed since it was recorded";
+    return false;
+}
+
 ReplayRecorder::ReplayRecorder(long seed, int level) : startFrame_(Director::getInstance()->getTotalFrames()) {
     replay_.seed = seed;
     replay_.level = level;
+    replay_.levelData = levelDataFingerprint(level);
     replay_.frameTime = Director::getInstance()->getAnimationInterval();
     Director::getInstance()->setInputObserver([this](uint64_t frame, const Director::InputRecord& input) {
         replay_.events.push_back({frame - startFrame_, input});

@@ -5,6 +5,7 @@
 #include "GameManager.h"
 #include "LevelManager.h"
 #include "Lib/BasePopup.h"
+#include "Lib/Utilities.h"
 #include "Lib/PopupManager.h"
 #include "engine/Actions.h"
 #include "engine/Menu.h"
@@ -53,6 +54,10 @@ bool SelectLevelScene::init() {
         runAction(engine::Sequence::create({engine::DelayTime::create(kBoosterPopupDelaySeconds), engine::CallFunc::create([] {
                                                 PopupManager::getInstance()->showPopup("show_popup_item");
                                             })}));
+    }
+    // A level a screen asked for that the table refuses: said once the map is up.
+    if (std::string refusal = LevelManager::getInstance()->takeLevelRefusal(); !refusal.empty()) {
+        runAction(engine::CallFunc::create([refusal] { Utilities::pushLog(refusal.c_str()); }));
     }
     BackKey::attach(this, [this] { onBackKey(); });
     return true;

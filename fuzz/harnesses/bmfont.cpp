@@ -1,6 +1,7 @@
 // Bitmap fonts (.fnt text): whatever parses lays out text: every page the file names is given a
 // real picture, the font is loaded and labels of the input's text are laid out in it, with and
 // without a line width to wrap at.
+#include <algorithm>
 #include <filesystem>
 
 #include "FuzzSupport.h"
@@ -28,9 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::TextureCache::getInstance()->removeUnusedTextures();
     std::string dir = bq::fuzz::freshDirectory("bmfont");
     for (const std::string& page : font.pageFiles) {
-        if (page.empty() || page.size() > 40 || page.find('/') != std::string::npos || page[0] == '.') continue;
-        std::filesystem::copy_file(std::string(BQ_FIXTURES_DIR) + "/demo/pixelfont.png", dir + page,
-                                   std::filesystem::copy_options::overwrite_existing);
+        // Plain names only; anything else stays missing (and the font then does not load).
+        bool plain = !page.empty() && page.size() <= 40 && page[0] != '.' &&
+                     std::all_of(page.begin(), page.end(), [](char c) { return c > ' ' && c < 127 && c != '/'; });
+        std::error_code ignored;
+        if (plain)
+            std::filesystem::copy_file(std::string(BQ_FIXTURES_DIR) + "/demo/pixelfont.png", dir + page,
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
     }
     std::string path = dir + "font.fnt";
     bq::fuzz::writeFile(path, fnt);

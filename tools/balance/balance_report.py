@@ -212,18 +212,16 @@ def check_targets(rows, table, models):
             out.append((falls, "casual win rate falls chapter by chapter (" + ", ".join(pct(m) for m in means) + ")"))
         low = [r["level"] for r in rows if r["casual"]["win"] < 0.15]
         out.append((not low, f"no level below 15 % for the casual player (below: {low or 'none'})"))
-        # A breather: a level the casual player wins clearly more often than the one before it.
-        gaps = []
-        last = None
-        for r in rows:
-            prev = next((p for p in rows if p["level"] == r["level"] - 1), None)
-            if prev and r["casual"]["win"] >= prev["casual"]["win"] + 0.15:
-                if last is not None:
-                    gaps.append(r["level"] - last)
-                last = r["level"]
-        if gaps:
-            out.append((max(gaps) <= 6, f"a breather (casual win rate up 15 points or more on the level before) "
-                                        f"at least every 6 levels (longest gap {max(gaps)})"))
+        # A breather: from chapter 2 on (chapter 1 is easy throughout), a level the casual player
+        # wins at least 10 points more often than the three before it on average.
+        rate = {r["level"]: r["casual"]["win"] for r in rows}
+        breathers = [n for n in sorted(rate) if n > 20 and all(n - k in rate for k in (1, 2, 3)) and
+                     rate[n] >= sum(rate[n - k] for k in (1, 2, 3)) / 3 + 0.10]
+        if breathers:
+            gaps = [b - a for a, b in zip(breathers, breathers[1:])]
+            longest = max(gaps, default=0)
+            out.append((longest <= 6, f"a breather from chapter 2 on (casual win rate 10 points or more over the three "
+                                      f"levels before) at least every 6 levels: levels {breathers}, longest gap {longest}"))
     return out
 
 
@@ -284,11 +282,13 @@ def main():
     with open(args.out + ".md", "w") as f:
         seeds = max((row[m]["runs"] for row in rows for m in models), default=0)
         f.write(f"Both player models of the bot over {len(levels)} levels, {seeds} seeds a level "
-                f"(`tools/balance/balance_report.py --seeds {seeds}`). The expert plans the longest chain "
-                f"and buys PLAY ON up to twice when its coins allow; the casual player picks chains at "
-                f"random (longer ones more often), seldom taps a bomb, thinks 0.7 to 2.2 s between "
-                f"moves and never buys PLAY ON. \"Left\" is the median of the moves or seconds left "
-                f"when the target was reached, over won runs.\n\n")
+                f"(`tools/balance/balance_report.py --seeds {seeds}`). The expert plans the longest chain, "
+                f"looks 0.2 to 0.6 s before each move and buys PLAY ON up to twice when its coins allow; "
+                f"the casual player picks chains at random (longer ones more often), seldom taps a bomb, "
+                f"thinks 0.7 to 2.2 s between moves (0.15 to 0.7 s against the clock) and never buys "
+                f"PLAY ON. \"Left\" is the median of the moves or seconds left when the target was "
+                f"reached, over won runs. The targets of levels 6 to 100 come from "
+                f"`tools/balance/calibrate.py`.\n\n")
         f.write("![win rate by level: expert blue, casual orange; below, mean stars](balance.png)\n\n"
                 "The chart: win rate by level (top; grey rules every 25 %, orange rules at 15, 30, 50 "
                 "and 85 %), mean stars (bottom; rules at 0 to 3), the expert in blue, the casual "

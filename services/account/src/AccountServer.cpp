@@ -86,9 +86,6 @@ std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std:
         running->store = std::make_unique<AccountStore>(*running->database);
         running->store->createSchema();
         running->service = std::make_unique<AccountService>(*running->store, options.settings);
-        const std::int64_t now = running->service->now();
-        running->store->deleteExpiredSessions(now);
-        running->store->deleteStaleSignInAttempts(now - options.settings.failureWindowSeconds, now);
     } catch (const std::exception& fault) {
         error = fault.what();
         return nullptr;

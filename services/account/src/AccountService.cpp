@@ -50,6 +50,7 @@ AccountService::AccountService(AccountStore& store, ServiceSettings settings)
         {"transaction/update-external-exchange", {&AccountService::updateExternalExchange, true}},
         {"transaction/reject-exchange", {&AccountService::rejectExchange, true}},
     };
+    tidyUp(now());
 }
 
 std::string AccountService::hashPassword(const std::string& password) {
@@ -115,9 +116,17 @@ Reply AccountService::handle(const std::string& action, const std::string& body)
     }
 }
 
+void AccountService::tidyUp(std::int64_t at) {
+    std::int64_t due = nextTidyUp_.load();
+    if (at < due || !nextTidyUp_.compare_exchange_strong(due, at + 3600)) return; // one caller does it
+    store_.deleteExpiredSessions(at);
+    store_.deleteStaleSignInAttempts(at - settings_.failureWindowSeconds, at);
+}
+
 Reply AccountService::sessionReply(const Account& account) {
     std::string session = newSessionId();
     std::int64_t at = now();
+    tidyUp(at);
     store_.createSession(secretDigest(session), account.id, at + settings_.sessionSeconds);
     return success([&](JsonWriter& json) {
         writeString(json, "session", session);

@@ -4,6 +4,7 @@
 // AccountActions.cpp (register, sign-in, profile), GameActions.cpp (progress, statistics),
 // ExchangeActions.cpp (exchanges), OAuthActions.cpp (OAuth identities).
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -82,6 +83,10 @@ private:
     std::once_flag decoyMade_;
     std::string decoyHash_;
     std::map<std::string, ActionInfo> actions_;
+    // Expired sessions and ended runs of sign-in attempts are deleted at start and then at most
+    // once an hour, by the sign-in (or registration) that finds the hour over.
+    void tidyUp(std::int64_t now);
+    std::atomic<std::int64_t> nextTidyUp_{0};
 };
 
 } // namespace bq::account

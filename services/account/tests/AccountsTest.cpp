@@ -205,10 +205,18 @@ TEST_F(ServiceTest, UnknownAndExpiredSessionsAreRefused) {
         Answer answer = call(action, session, {{"send_data", "true"}, {"data", "x"}, {"transaction_id", "x"}});
         EXPECT_EQ(answer.errorCode(), "INVALID_SESSION");
     }
+    // Expired sessions do not pile up: the first sign-in an hour after the last tidy-up (here
+    // the registration) deletes them.
+    std::unique_ptr<Database> db = openDatabase(databaseLocation(server->dir(), server->database()), 1);
+    auto expired = [&] {
+        return db->run("SELECT COUNT(*) FROM sessions WHERE expires_at <= ?", {clock->load()}).integer(0, 0);
+    };
+    EXPECT_EQ(expired(), 1);
     // Signing in again gives a working session.
     Answer again = signIn("kim", "secret");
     ASSERT_TRUE(again.succeeded());
     EXPECT_TRUE(call("account/profile", again.text("session")).succeeded());
+    EXPECT_EQ(expired(), 0);
 }
 
 TEST_F(ServiceTest, RepeatedFailedSignInsForOneNameAreSlowedDown) {

@@ -75,11 +75,42 @@ TEST_F(ReplayRun, ABotRunPlayedBackEndsWithTheSameScoreCoinsSaveAndBoard) {
     EXPECT_EQ(replayed.board, recorded.board);
 }
 
+TEST_F(ReplayRun, ARecordingKeepsItsLevelsDefinitionAndIsRefusedOnceTheLevelChanged) {
+    Replay recording;
+    {
+        ReplayRecorder recorder(3, 5);
+        recording = recorder.finish();
+    }
+    auto reread = Replay::fromText(recording.toText());
+    ASSERT_TRUE(reread);
+    ASSERT_TRUE(reread->levelData);
+    EXPECT_EQ(*reread->levelData, levelDataFingerprint(5));
+    EXPECT_TRUE(reread->matchesLevelData());
+    EXPECT_NE(levelDataFingerprint(5), levelDataFingerprint(6)) << "levels of other targets differ";
+
+    Replay older = *reread;
+    older.levelData.reset();  // recorded before the definition was kept, with the old side walls
+    std::string olderError;
+    EXPECT_FALSE(older.matchesLevelData(&olderError));
+    EXPECT_NE(olderError.find("before the play field's side walls moved"), std::string::npos) << olderError;
+
+    // The level table is changed afterwards (here: another pack's, where level 5 differs).
+    files->setResourceRoot(std::string(BQ_FIXTURES_DIR) + "/levels");
+    files->setSearchPaths({});
+    levels->loadMaps();
+    ASSERT_NE(levelDataFingerprint(5), *reread->levelData);
+    std::string error;
+    EXPECT_FALSE(reread->matchesLevelData(&error));
+    EXPECT_NE(error.find("level 5 or the play field's rules have changed"), std::string::npos) << error;
+}
+
 TEST(ReplayFormat, DamagedRecordingsAreRefusedWithAReason) {
     struct Case { const char* what; const char* text; } cases[] = {
         {"not a recording", "hello\n"},
         {"cut short", "bramblequox-replay 1\nseed 1\nlevel 1\nframe-time 0x1.111112p-6\n12 down 0 0x1p+8 0x1p+9 10\n"},
         {"bad level", "bramblequox-replay 1\nseed 1\nlevel 900\nend 5\n"},
+        {"bad level data", "bramblequox-replay 1\nseed 1\nlevel 1\nlevel-data 12x4\nend 5\n"},
+        {"level data too long", "bramblequox-replay 1\nseed 1\nlevel 1\nlevel-data 123456789\nend 5\n"},
         {"bad event", "bramblequox-replay 1\nseed 1\nlevel 1\n12 wiggle 0 1 1 0\nend 5\n"},
         {"out of order", "bramblequox-replay 1\nlevel 1\n12 down 0 1 1 0\n3 up 0 1 1 0\nend 20\n"},
         // Frame counts that would run for ever, or wrap around to one that does.

@@ -192,7 +192,6 @@ TEST_F(LevelTableTest, ARefusedLevelIsNeverStartedAndSaysWhy) {
     resetManagers();
     useResources(dataDir);
     LevelManager* levels = startLevels();
-    levels->takeSaveMessages();
     levels->playLevel(1);
     levels->countUpScore(5000);
 
@@ -202,14 +201,15 @@ TEST_F(LevelTableTest, ARefusedLevelIsNeverStartedAndSaysWhy) {
     EXPECT_EQ(levels->getSaveData().star[1], 3) << "the level won is recorded";
     EXPECT_FALSE(levels->getIsShowPopItem()) << "no booster choice for it";
     EXPECT_FALSE(levels->advanceMarker);
-    EXPECT_EQ(levels->takeSaveMessages(), std::vector<std::string>{"level 3 cannot be played: it drops 100000 pets (1 to 100)"});
+    EXPECT_EQ(levels->takeLevelRefusal(), "level 3 cannot be played: it drops 100000 pets (1 to 100)");
+    EXPECT_EQ(levels->takeLevelRefusal(), "") << "said once";
     // As saved: a new process reads the same progress.
     EXPECT_EQ(restart()->getSaveData().playableid, 2);
 
     levels = LevelManager::getInstance();
     EXPECT_TRUE(levels->startLevelFromScreen(1));
     EXPECT_TRUE(levels->getIsShowPopItem());
-    EXPECT_TRUE(levels->takeSaveMessages().empty());
+    EXPECT_EQ(levels->takeLevelRefusal(), "");
 
     // Should a way in not check, the play field refuses to be built and the scene stays.
     registerGameScenes();

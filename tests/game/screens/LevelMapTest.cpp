@@ -120,14 +120,28 @@ TEST_F(LevelMap, TappingARefusedLevelSaysWhyAndOpensNothing) {
     step();
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(levels->getTempLevel(), 0);
-    bool said = false;
-    for (engine::Node* child : director->getRunningScene()->getChildren()) {
-        auto* label = dynamic_cast<engine::Label*>(child);
-        said = said || (label && label->getString() == "level 5 cannot be played: it drops 100000 pets (1 to 100)");
-    }
-    EXPECT_TRUE(said) << "the message is shown over the map";
+    auto says = [this] {
+        for (engine::Node* child : director->getRunningScene()->getChildren()) {
+            auto* label = dynamic_cast<engine::Label*>(child);
+            if (label && label->getString() == "level 5 cannot be played: it drops 100000 pets (1 to 100)") return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(says()) << "the message is shown over the map";
     tapNode(button(mapLayer()->itemForTag(3)));
     EXPECT_EQ(posted, (std::vector<std::string>{"show_popup_item"})) << "the others still open";
+
+    // NEXT after level 4 asks for level 5: the map opens on level 4, says why and opens no
+    // booster choice, also after the usual 2 s.
+    levels->playLevel(3);
+    levels->startLevelFromScreen(4, LevelManager::LeftLevel::Won);
+    posted.clear();
+    ASSERT_NE(openMap(), nullptr);
+    step();
+    EXPECT_TRUE(says()) << "the message is shown on the map that opens";
+    stepFor(2.5f);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(levels->getCurrMapId(), 3);
     levels->loadMaps();  // the real table again
 }
 

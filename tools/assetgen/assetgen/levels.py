@@ -9,9 +9,16 @@ Rules the game relies on:
 - a colour target only uses colours below `totalpetcolor` - 1, because the colour booster takes
   the last colour out of play for new pets;
 - wheels come one at a time (the game moves only the last obstacle it placed);
-- 40 to 65 pets, 4 to 6 colours.
+- 40 to 65 pets, 4 to 6 colours;
+- time levels have colour targets: a score target ends the level as it is met, and the few
+  seconds left then cannot buy the 2000 points of bonus a third star needs.
+
+The target sizes of levels 6 to 100 come from `levels_tuned.py` (measured with both player
+models of the bot by tools/balance/calibrate.py); design(n) only gives their kinds and limits.
 """
 import plistlib
+
+from .levels_tuned import TUNED
 
 SCORE, COLOURS = 0, 1          # "maptype"
 TIME, MOVES = 0, 1             # "timetype"
@@ -32,7 +39,7 @@ HAND_MADE = {
     3: dict(kind=SCORE, limit=MOVES, steps=20, colours=4, pets=46, score=1600),
     4: dict(kind=COLOURS, limit=MOVES, steps=20, colours=4, pets=44, targets=[(0, 14), (1, 14)]),
     5: dict(kind=SCORE, limit=MOVES, steps=22, colours=4, pets=45, score=1800),
-    6: dict(kind=SCORE, limit=TIME, steps=60, colours=4, pets=45, score=1600),
+    6: dict(kind=COLOURS, limit=TIME, steps=60, colours=4, pets=45, targets=[(0, 20), (2, 20)]),
 }
 
 
@@ -60,6 +67,10 @@ def design(n):
         kind, limit = COLOURS, MOVES
     if n < 6 and limit == TIME:
         limit = MOVES
+    # Against the clock the target is pets of given colours: a score target ends the level the
+    # moment it is met, so the few seconds left could never buy the bonus a third star needs.
+    if limit == TIME:
+        kind = COLOURS
     # obstacles: logs from level 8, wheels from the second half of chapter 2
     trap, traps = NO_TRAP, 0
     if n >= 8 and not breather:
@@ -92,9 +103,17 @@ def design(n):
     return d
 
 
-def level_dict(n):
+def level_dict(n, tuned=True):
+    """The level file's keys for level n; tuned=False leaves out the measured targets."""
     d = dict(design(n))
     d.update(HAND_MADE.get(n, {}))
+    tuned = TUNED.get(n, {}) if tuned else {}
+    if "steps" in tuned:
+        d["steps"] = tuned["steps"]
+    if d["kind"] == SCORE and "score" in tuned:
+        d["score"] = tuned["score"]
+    if d["kind"] == COLOURS and "counts" in tuned:
+        d["targets"] = [(c, k) for (c, _), k in zip(d["targets"], tuned["counts"])]
     d.setdefault("trap", NO_TRAP)
     d.setdefault("traps", 0)
     steps = d["steps"]
@@ -107,7 +126,7 @@ def level_dict(n):
         # for colour levels "neededscore" is only the base of the stars: about what a player scores
         # on the way to the targets, so a win earns at least one star and a good one three
         rate = POINTS_PER_MOVE[colours] if d["limit"] == MOVES else POINTS_PER_SECOND[colours]
-        needed = _round(steps * rate * 0.45, 100)
+        needed = tuned.get("star_base", _round(steps * rate * 0.45, 100))
     out = {
         "maptype": d["kind"],
         "timetype": d["limit"],
@@ -127,8 +146,8 @@ def level_dict(n):
     return out
 
 
-def all_levels(count=100):
-    return [level_dict(n) for n in range(1, count + 1)]
+def all_levels(count=100, tuned=True):
+    return [level_dict(n, tuned) for n in range(1, count + 1)]
 
 
 def check_levels(levels):
@@ -147,6 +166,8 @@ def check_levels(levels):
             raise ValueError("level %d: wheels come one at a time" % n)
         if lv["maptype"] == SCORE and lv["neededscore"] <= 0:
             raise ValueError("level %d: no score target" % n)
+        if lv["timetype"] == TIME and lv["maptype"] == SCORE and n > len(HAND_MADE):
+            raise ValueError("level %d: a score target against the clock leaves no time for a third star" % n)
 
 
 def write_maps_plist(path):
