@@ -1,6 +1,8 @@
 #include "AssetPack.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "engine/Armature.h"
 #include "engine/FileUtils.h"
@@ -34,19 +36,23 @@ const char* const kSounds[] = {
     "sounds/target_board_gone.mp3",
 };
 
-// The property list of `name` as a dictionary; `why` set when it is missing or is none.
-bool readDictionary(const std::string& name, ValueMap& root, std::string& why) {
+// The text of the resource `name`; nothing, with `why` set, when it is missing or cannot be read.
+std::optional<std::string> readText(const std::string& name, std::string& why) {
     FileUtils* files = FileUtils::getInstance();
     std::string full = files->fullPathForFilename(name);
     if (full.empty()) {
         why = "missing";
-        return false;
+        return std::nullopt;
     }
     auto text = files->getStringFromFile(full);
-    if (!text) {
-        why = "cannot be read";
-        return false;
-    }
+    if (!text) why = "cannot be read";
+    return text;
+}
+
+// The property list of `name` as a dictionary; `why` set when it is missing or is none.
+bool readDictionary(const std::string& name, ValueMap& root, std::string& why) {
+    auto text = readText(name, why);
+    if (!text) return false;
     std::optional<Value> parsed = engine::plist::parse(*text);
     if (!parsed || parsed->getType() != Value::Type::MAP || parsed->asValueMap().empty()) {
         why = "does not parse";
@@ -112,17 +118,8 @@ bool checkSheet(const std::string& name, std::string& why) {
 }
 
 bool checkArmature(const std::string& name, std::string& why) {
-    FileUtils* files = FileUtils::getInstance();
-    std::string full = files->fullPathForFilename(name);
-    if (full.empty()) {
-        why = "missing";
-        return false;
-    }
-    auto text = files->getStringFromFile(full);
-    if (!text) {
-        why = "cannot be read";
-        return false;
-    }
+    auto text = readText(name, why);
+    if (!text) return false;
     if (engine::ArmatureDataManager::parse(*text, name).empty()) {
         why = "does not parse";
         return false;

@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/Menu.h"
 #include "engine/Touch.h"
 #include "Lib/EventPopup.h"
 #include "platform/FlurryHelper.h"
@@ -133,4 +134,19 @@ MenuItemSprite* BasePopup::makeButton(const char* normal, const char* pressed, M
     Sprite* up = Sprite::createWithSpriteFrameName(normal);
     if (!up) return nullptr;
     return MenuItemSprite::create(up, Sprite::createWithSpriteFrameName(pressed), std::move(callback));
+}
+
+Menu* BasePopup::addMenu(int z) {
+    Menu* menu = Menu::create();
+    menu->setPosition(0, 0);
+    background->addChild(menu, z);
+    return menu;
+}
+
+MenuItemSprite* BasePopup::addCloseButton(Menu* menu, MenuItem::Callback callback, const char* name, int z) {
+    MenuItemSprite* close = makeButton("btn_close_0.png", "btn_close_1.png", std::move(callback));
+    if (!close) return nullptr;
+    close->setPosition(backgroundSize.width - 150, backgroundSize.height - 150);
+    menu->addChild(close, z, name);
+    return close;
 }

@@ -17,6 +17,7 @@
 #include "engine/Sprite.h"
 
 namespace engine {
+class Menu;
 class Touch;
 class Event;
 class EventListenerTouchOneByOne;
@@ -77,6 +78,12 @@ protected:
     // or smaller where it would run wider than `maxWidth` points, so it stays on the button's face.
     static engine::Label* addCaption(engine::Node* button, const char* font, const char* text, engine::Vec2 at,
                                      float maxWidth, float scale = 1);
+    // A menu whose items are placed in the background's space, added to the background at `z`.
+    engine::Menu* addMenu(int z);
+    // The dialog's close button at the background's top right corner, added to `menu` as `name`;
+    // null when its sprite frame is missing.
+    engine::MenuItemSprite* addCloseButton(engine::Menu* menu, engine::MenuItem::Callback callback,
+                                           const char* name = "itemclose", int z = 1);
 
     bool showing = false;
     bool closing = false;

@@ -168,9 +168,16 @@ std::optional<Replay> Replay::load(const std::string& path, std::string* error) 
     return fromText(text, error);
 }
 
+namespace {
+// Raise this with every change to the play field's rules that takes a recorded run elsewhere
+// (physics, walls, scoring): recordings of the earlier rules are then refused instead of played to
+// another end. 2: the side walls stand 18 points in, so pets keep their ears on screen.
+constexpr int32_t kPlayFieldRules = 2;
+} // namespace
+
 uint32_t levelDataFingerprint(int level) {
     const strMapData map = LevelManager::getInstance()->getLevelData(level - 1);
-    const int32_t fields[] = {map.maptype, map.timetype, map.totalstep, map.totalpetcolor, map.totalpet, map.neededscore,
+    const int32_t fields[] = {kPlayFieldRules, map.maptype, map.timetype, map.totalstep, map.totalpetcolor, map.totalpet, map.neededscore,
                               map.totalneededpetcolor, map.petcolor[0], map.petcolor[1], map.petcolor[2], map.neededcolor[0],
                               map.neededcolor[1], map.neededcolor[2], map.traptype, map.trapcount};
     uint32_t hash = 2166136261u;  // FNV-1a over the fields' bytes, low byte first
@@ -180,8 +187,13 @@ uint32_t levelDataFingerprint(int level) {
 }
 
 bool Replay::matchesLevelData(std::string* error) const {
-    if (!levelData || *levelData == levelDataFingerprint(level)) return true;
-    if (error) *error = "level " + std::to_string(level) + " has changed since it was recorded (its target, limit, pets or obstacles)";
+    if (!levelData) {
+        // Kept since the side walls moved: a recording without it was made with the old walls.
+        if (error) *error = "it was recorded before the play field's side walls moved, so it would not end where it did";
+        return false;
+    }
+    if (*levelData == levelDataFingerprint(level)) return true;
+    if (error) *error = "level " + std::to_string(level) + " or the play field's rules have changed since it was recorded";
     return false;
 }
 

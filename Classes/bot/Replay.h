@@ -25,8 +25,8 @@ struct Replay {
     float frameTime = 1.0f / 60;
     uint64_t frames = 0;  // length of the recorded run
     std::vector<ReplayEvent> events;
-    // The fingerprint of the level's definition it was recorded with (levelDataFingerprint);
-    // absent in recordings made before it was kept.
+    // The fingerprint of the level's definition and the play-field rules it was recorded with
+    // (levelDataFingerprint); absent in recordings made before it was kept.
     std::optional<uint32_t> levelData;
 
     // Text form: a header, one line per event with exact (hexadecimal) coordinates, "end".
@@ -35,11 +35,13 @@ struct Replay {
     bool save(const std::string& path) const;
     static std::optional<Replay> load(const std::string& path, std::string* error = nullptr);
     // Whether the level is still defined as when it was recorded (targets, limit, colours, pets,
-    // obstacles); false with the reason when it changed, as the run would then go elsewhere.
+    // obstacles) under the same play-field rules; false with the reason when not, as the run
+    // would then go elsewhere. Recordings without the fingerprint predate the walls' move.
     bool matchesLevelData(std::string* error = nullptr) const;
 };
 
-// A hash of level `level`'s (1-based) definition in the level table: what a run depends on.
+// A hash of level `level`'s (1-based) definition in the level table and of the play field's rules
+// version: what a run depends on.
 uint32_t levelDataFingerprint(int level);
 
 // Collects every input event the director delivers while it is alive.

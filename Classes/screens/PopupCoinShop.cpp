@@ -51,13 +51,8 @@ bool PopupCoinShop::init() {
     const float bw = backgroundSize.width, bh = backgroundSize.height;
     auto select = [this](Ref* sender) { onSelected(static_cast<Node*>(sender)); };
 
-    menu = Menu::create();
-    menu->setPosition(0, 0);
-    background->addChild(menu, kMenuZ);
-    if (MenuItemSprite* close = makeButton("btn_close_0.png", "btn_close_1.png", select)) {
-        close->setPosition(bw - 150, bh - 150);
-        menu->addChild(close, 1, "itemclose");
-    }
+    menu = addMenu(kMenuZ);
+    addCloseButton(menu, select);
     if (Sprite* title = Sprite::createWithSpriteFrameName("lb_shopcoin.png")) {
         title->setPosition(bw / 2, bh - 150);
         background->addChild(title, 2);

@@ -51,10 +51,7 @@ bool PopupSaveMe::init() {
     priceButton("skiplevel", "SKIP LEVEL", "key_skiplevel.png", 400);
     bool moveLimited = LevelManager::getInstance()->getMapData().timetype != 0;
     priceButton("playon", "PLAY ON", moveLimited ? "extra_move.png" : "extra_time.png", 700);
-    if (MenuItemSprite* close = makeButton("btn_close_0.png", "btn_close_1.png", select)) {
-        close->setPosition(bw - 150, bh - 150);
-        menu->addChild(close, kItemZ, "close");
-    }
+    addCloseButton(menu, select, "close", kItemZ);
     background->addChild(menu);
     setPopCloseType(kCloseControlsOnlyLevelEnd);
     return true;

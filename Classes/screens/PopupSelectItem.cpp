@@ -53,14 +53,8 @@ bool PopupSelectItem::init() {
     const float bw = backgroundSize.width, bh = backgroundSize.height;
     auto select = [this](Ref* sender) { onSelected(static_cast<Node*>(sender)); };
 
-    menu = Menu::create();
-    menu->setPosition(0, 0);
-    background->addChild(menu, kMenuZ);
-
-    if (MenuItemSprite* close = makeButton("btn_close_0.png", "btn_close_1.png", select)) {
-        close->setPosition(bw - 150, bh - 150);
-        menu->addChild(close, 1, "itemclose");
-    }
+    menu = addMenu(kMenuZ);
+    addCloseButton(menu, select);
     if (Sprite* pet = Sprite::createWithSpriteFrameName("pet_congrats.png")) {
         pet->setPosition(bw / 2 - 20, bh + 32);
         background->addChild(pet, 2);

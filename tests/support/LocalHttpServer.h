@@ -26,6 +26,19 @@ inline std::string reply(int status, const std::string& reason, const std::strin
            "\r\nConnection: close\r\n" + extra + "\r\n" + body;
 }
 
+// A loopback port where nothing listens: one that was just free (bound, then closed unheard).
+inline int refusedLoopbackPort() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
 // Serves one canned reply per connection, in order, on a loopback port. An empty reply holds
 // the connection open without answering until the client gives up.
 class LocalHttpServer {

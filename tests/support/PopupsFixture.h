@@ -113,6 +113,19 @@ protected:
     // The menu item named `name` in `menu`.
     static engine::Node* item(engine::Menu* menu, const std::string& name) { return menu->getChildByName(name); }
 
+    // Opens the win popup as the HUD does and waits until its buttons have popped in; its button with `tag`.
+    engine::Node* openWinButton(int tag) {
+        hud()->showGameWinPoup();
+        stepFor(2.5f);
+        return popup<PopupWin>(kWinTag)->getMenu()->getChildByTag(tag);
+    }
+    // Opens the lose popup as the HUD does and lets it finish opening; its button named `name`.
+    engine::Node* openLoseButton(const char* name) {
+        hud()->showGameoverPopup();
+        stepFor(0.6f);
+        return item(popup<PopupLose>(kLoseTag)->getMenu(), name);
+    }
+
     // Makes the out-of-moves popup open as the play field does, and lets it finish opening.
     void runOutOfMoves() {
         strCurrentData now = levels->getCurrentData();

@@ -4,7 +4,8 @@
 //
 // World points map to pixels with the director's frame scale, y flipped (points grow upwards,
 // pixels downwards). Textures are uploaded on first use and again when their pixels change.
-// Consecutive triangles with the same texture and blend mode go to SDL in one call.
+// Consecutive triangles with the same texture and blend mode go to SDL in one call; where the
+// renderer takes custom blend modes (OpenGL), those of one texture in either blend mode do.
 //
 // Two kinds of output: a window's renderer, or SDL's software renderer drawing into a surface
 // of its own, which needs no display at all (headless screenshots, tests, benchmarks).
@@ -79,6 +80,7 @@ private:
     SdlRenderer() = default;
     bool initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
     SDL_Texture* textureFor(Texture2D* texture);
+    void upload(SDL_Texture* sdlTexture, Texture2D* texture);
     void drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                      size_t indexCount, BlendMode blend);
     void flush();
@@ -107,6 +109,11 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     BlendMode batchBlend_ = BlendMode::NORMAL;
     bool batchTextured_ = false;
+    bool batchPremultiplied_ = false;
+    // Pictures go up with premultiplied colours and every draw blends one way (see the .cpp);
+    // not on SDL's software renderer, nor for render targets, which stay as drawn.
+    bool premultiplied_ = false;
+    std::vector<uint8_t> scratch_;
     uint64_t batchesSubmitted_ = 0;
 };
 

@@ -31,16 +31,43 @@ public:
     SDL_Texture* texture = nullptr;
     uint64_t version = 0;
     bool isTarget = false;
+    bool premultiplied = false;  // uploaded with its colours multiplied by its alpha
 };
 
 SDL_BlendMode sdlBlend(BlendMode blend) {
     return blend == BlendMode::ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// One blend for both of ours over premultiplied colours: source + destination × (1 − source
+// alpha), colour and alpha alike. A normal draw brings (rgb·a, a) and blends as SDL's BLEND
+// does; an additive one brings (rgb·a, 0), which adds its colour and keeps the destination's
+// alpha, as SDL's ADD does. So draws of both blends share one batch.
+SDL_BlendMode premultipliedBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+uint8_t times(uint8_t x, uint8_t a) { return uint8_t((unsigned(x) * a + 127) / 255); }
+
+// `pixels` (RGBA) with their colours multiplied by their alpha, into `out`.
+void premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
+    out.resize(pixels.size());
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        uint8_t a = pixels[i + 3];
+        out[i] = times(pixels[i], a);
+        out[i + 1] = times(pixels[i + 1], a);
+        out[i + 2] = times(pixels[i + 2], a);
+        out[i + 3] = a;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync) {
     if (!window) return nullptr;
+    // We never touch the graphics API behind SDL's back, so SDL may gather our calls into few
+    // (it would not when a driver is picked by SDL_RENDER_DRIVER, unless told so).
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -69,6 +96,11 @@ bool SdlRenderer::initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     surface_ = surface;
     context_ = std::make_shared<Context>();
     context_->renderer = renderer;
+    // SDL's software renderer knows only its own blend modes; the others (OpenGL ones) take
+    // ours, and mixed blends then draw in one batch.
+    SDL_RendererInfo info{};
+    premultiplied_ = !surface && SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") != 0 &&
+                     SDL_SetRenderDrawBlendMode(renderer_, premultipliedBlend()) == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return true;
 }
@@ -132,7 +164,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(data->texture, nullptr, nullptr, &w, &h);
         if (w == texture->getPixelsWide() && h == texture->getPixelsHigh()) {
-            SDL_UpdateTexture(data->texture, nullptr, texture->getPixels().data(), texture->getPixelsWide() * 4);
+            upload(data->texture, texture);
             data->version = texture->getPixelsVersion();
             texture->releasePixels();
             return data->texture;
@@ -141,16 +173,29 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                                 texture->getPixelsWide(), texture->getPixelsHigh());
     if (!sdlTexture) return nullptr;
-    SDL_UpdateTexture(sdlTexture, nullptr, texture->getPixels().data(), texture->getPixelsWide() * 4);
+    upload(sdlTexture, texture);
     SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto fresh = std::make_unique<SdlTextureData>();
     fresh->context = context_;
     fresh->texture = sdlTexture;
     fresh->version = texture->getPixelsVersion();
+    fresh->premultiplied = premultiplied_;
     texture->setBackendData(std::move(fresh));
     // SDL holds the picture now; a picture read from a file is read again should it be needed.
     texture->releasePixels();
     return sdlTexture;
+}
+
+void SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture) {
+    const std::vector<uint8_t>& pixels = texture->getPixels();
+    if (premultiplied_) {
+        premultiply(pixels, scratch_);
+        SDL_UpdateTexture(sdlTexture, nullptr, scratch_.data(), texture->getPixelsWide() * 4);
+        scratch_.clear();
+        scratch_.shrink_to_fit();  // pictures are uploaded once; keep no copy of the largest
+    } else {
+        SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->getPixelsWide() * 4);
+    }
 }
 
 namespace {
@@ -237,22 +282,31 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     count(indexCount);
     if (vertexCount == 0 || indexCount == 0) return;
     SDL_Texture* sdlTexture = nullptr;
+    bool premultiplied = premultiplied_;
     if (texture) {
         sdlTexture = textureFor(texture);
         if (!sdlTexture) return;  // a texture with nothing to show yet
+        auto* data = static_cast<SdlTextureData*>(texture->getBackendData());
+        premultiplied = data->premultiplied;
     }
-    if (!batchIndices_.empty() && (sdlTexture != batchTexture_ || blend != batchBlend_ || batchTextured_ != bool(texture)))
+    // Premultiplied draws of both blends share a batch; the others batch by blend.
+    const bool sameBlend = premultiplied ? batchPremultiplied_ : !batchPremultiplied_ && blend == batchBlend_;
+    if (!batchIndices_.empty() && (sdlTexture != batchTexture_ || !sameBlend || batchTextured_ != bool(texture)))
         flush();
     batchTexture_ = sdlTexture;
     batchBlend_ = blend;
+    batchPremultiplied_ = premultiplied;
     batchTextured_ = texture != nullptr;
     int base = int(batchColor_.size());
+    const bool additive = blend == BlendMode::ADDITIVE;
     for (size_t i = 0; i < vertexCount; ++i) {
         float x, y;
         mapToPixels(vertices[i].position, x, y);
         batchXY_.push_back(x);
         batchXY_.push_back(y);
-        batchColor_.push_back(vertices[i].color);
+        Color4B c = vertices[i].color;
+        if (premultiplied) c = Color4B(times(c.r, c.a), times(c.g, c.a), times(c.b, c.a), additive ? 0 : c.a);
+        batchColor_.push_back(c);
         batchUV_.push_back(vertices[i].texCoord.x);
         batchUV_.push_back(vertices[i].texCoord.y);
     }
@@ -261,10 +315,11 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
 
 void SdlRenderer::flush() {
     if (batchIndices_.empty()) return;
+    const SDL_BlendMode mode = batchPremultiplied_ ? premultipliedBlend() : sdlBlend(batchBlend_);
     if (batchTexture_) {
-        SDL_SetTextureBlendMode(batchTexture_, sdlBlend(batchBlend_));
+        SDL_SetTextureBlendMode(batchTexture_, mode);
     } else {
-        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
     ++batchesSubmitted_;
     SDL_RenderGeometryRaw(renderer_, batchTexture_, batchXY_.data(), int(2 * sizeof(float)),

@@ -2,12 +2,6 @@
 // The peer is a tiny server on 127.0.0.1 started by each test.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +23,7 @@ namespace {
 using bq::test::kWaitMilliseconds;
 using bq::test::LocalHttpServer;
 using bq::test::reply;
+using bq::test::refusedLoopbackPort;
 
 struct Delivery {
     bool called = false;
@@ -147,19 +142,9 @@ TEST_F(EngineHttp, ErrorStatusIsNotASuccessButKeepsTheBody) {
 }
 
 TEST_F(EngineHttp, RefusedConnectionReportsAnError) {
-    // A port that was just free: bound, then closed without listening.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
-
     Delivery delivery;
     HttpRequest* request = makeRequest(HttpRequest::Type::POST,
-                                       "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", delivery);
+                                       "http://127.0.0.1:" + std::to_string(refusedLoopbackPort()) + "/", delivery);
     client->send(request);
     ASSERT_TRUE(stepUntil([&] { return delivery.called; }));
     EXPECT_FALSE(delivery.succeeded);

@@ -89,8 +89,10 @@ TEST_F(ReplayRun, ARecordingKeepsItsLevelsDefinitionAndIsRefusedOnceTheLevelChan
     EXPECT_NE(levelDataFingerprint(5), levelDataFingerprint(6)) << "levels of other targets differ";
 
     Replay older = *reread;
-    older.levelData.reset();  // recorded before the definition was kept: played as before
-    EXPECT_TRUE(older.matchesLevelData());
+    older.levelData.reset();  // recorded before the definition was kept, with the old side walls
+    std::string olderError;
+    EXPECT_FALSE(older.matchesLevelData(&olderError));
+    EXPECT_NE(olderError.find("before the play field's side walls moved"), std::string::npos) << olderError;
 
     // The level table is changed afterwards (here: another pack's, where level 5 differs).
     files->setResourceRoot(std::string(BQ_FIXTURES_DIR) + "/levels");
@@ -99,8 +101,7 @@ TEST_F(ReplayRun, ARecordingKeepsItsLevelsDefinitionAndIsRefusedOnceTheLevelChan
     ASSERT_NE(levelDataFingerprint(5), *reread->levelData);
     std::string error;
     EXPECT_FALSE(reread->matchesLevelData(&error));
-    EXPECT_NE(error.find("level 5 has changed"), std::string::npos) << error;
-    EXPECT_TRUE(older.matchesLevelData());
+    EXPECT_NE(error.find("level 5 or the play field's rules have changed"), std::string::npos) << error;
 }
 
 TEST(ReplayFormat, DamagedRecordingsAreRefusedWithAReason) {

@@ -12,6 +12,20 @@ protected:
             placePet(150.0f + 200 * static_cast<float>(i % 7), 500.0f + 200 * static_cast<float>(i / 7),
                      static_cast<ePetColor>(i % 4));
     }
+    // The finger down on the first pet of `chain` and moved through all of them, still held.
+    void holdChain(const std::vector<Pet*>& chain) {
+        touchDown(chain[0]->getPositionX(), chain[0]->getPositionY());
+        for (Pet* pet : chain) touchMove(pet->getPositionX(), pet->getPositionY());
+    }
+    // Steps until the win popup opens, 12 s at most; whether the out-of-moves popup showed meanwhile.
+    bool stepUntilWonNotingOutOfMoves() {
+        bool outOfMovesShown = false;
+        for (int frame = 0; frame < 60 * 12 && !layer->getHud()->getIsShowGameWin(); ++frame) {
+            step();
+            outOfMovesShown = outOfMovesShown || layer->getHud()->getIsShowGameOver();
+        }
+        return outOfMovesShown;
+    }
     int bonusPetsPicked() const {
         int n = 0;
         for (const auto& pet : layer->getPets()) n += pet->getIsBombEffect() && pet->getPetType() != kPetTypeBomb;
@@ -97,18 +111,12 @@ TEST_F(EndOfLevel, ALastMoveChainOfEightToElevenThatReachesTheTargetWinsWithoutT
         std::vector<Pet*> chain;
         for (int i = 0; i < length; ++i)
             chain.push_back(placePet(150 + 120.0f * static_cast<float>(i), i % 2 ? 900.0f : 760.0f, kPetColorDog));
-        touchDown(chain[0]->getPositionX(), chain[0]->getPositionY());
-        for (Pet* pet : chain) touchMove(pet->getPositionX(), pet->getPositionY());
+        holdChain(chain);
         ASSERT_EQ(layer->countSelectedPet(), length);
         step();  // the markers are drawn: the energy flies
         touchUp(chain.back()->getPositionX(), chain.back()->getPositionY());
         ASSERT_EQ(levels->getCurrentData().movesLeft, 0);
-        bool outOfMovesShown = false;
-        for (int frame = 0; frame < 60 * 12 && !layer->getHud()->getIsShowGameWin(); ++frame) {
-            step();
-            outOfMovesShown = outOfMovesShown || layer->getHud()->getIsShowGameOver();
-        }
-        EXPECT_FALSE(outOfMovesShown);
+        EXPECT_FALSE(stepUntilWonNotingOutOfMoves());
         EXPECT_TRUE(levels->IsGameWin());
         EXPECT_EQ(levels->getCurrentData().score, chainScore);
         EXPECT_TRUE(layer->getHud()->getIsShowGameWin());
@@ -118,15 +126,8 @@ TEST_F(EndOfLevel, ALastMoveChainOfEightToElevenThatReachesTheTargetWinsWithoutT
 TEST_F(EndOfLevel, AChainHeldAsTimeRunsOutThatReachesTheTargetWins) {
     startLevel(level(0, 0, 2, 100));  // the four pets score 10 + 20 + 30 + 40
     startTicking();
-    auto row = placeRow(4, 300, 800, kPetColorPig);
-    touchDown(row[0]->getPositionX(), 800);
-    for (Pet* pet : row) touchMove(pet->getPositionX(), 800);
-    bool outOfMovesShown = false;
-    for (int frame = 0; frame < 60 * 12 && !layer->getHud()->getIsShowGameWin(); ++frame) {
-        step();
-        outOfMovesShown = outOfMovesShown || layer->getHud()->getIsShowGameOver();
-    }
-    EXPECT_FALSE(outOfMovesShown);
+    holdChain(placeRow(4, 300, 800, kPetColorPig));
+    EXPECT_FALSE(stepUntilWonNotingOutOfMoves());
     EXPECT_TRUE(levels->IsGameWin());
     EXPECT_TRUE(layer->getHud()->getIsShowGameWin());
 }
@@ -135,8 +136,7 @@ TEST_F(EndOfLevel, OutOfMovesWaitsForTheLastChainsEnergyToLand) {
     startLevel(level(0, 1, 1));
     startTicking();
     auto row = placeRow(3, 300, 800, kPetColorPig);
-    touchDown(row[0]->getPositionX(), 800);
-    for (Pet* pet : row) touchMove(pet->getPositionX(), 800);
+    holdChain(row);
     step();  // the chain's markers are drawn while the finger is down
     touchUp(row[2]->getPositionX(), 800);
     EXPECT_TRUE(levels->IsGameOver());
@@ -162,8 +162,7 @@ TEST_F(EndOfLevel, TimeRunningOutDuringAHeldChainPopsItThenOpensTheOutOfMovesPop
     startTicking();
     auto row = placeRow(4, 300, 800, kPetColorPig);
     std::vector<engine::RefPtr<Pet>> held(row.begin(), row.end());  // readable after they pop
-    touchDown(row[0]->getPositionX(), 800);
-    for (Pet* pet : row) touchMove(pet->getPositionX(), 800);
+    holdChain(row);
     ASSERT_EQ(layer->countSelectedPet(), 4);
     stepFor(2.5f);
     EXPECT_TRUE(layer->getHud()->getIsShowGameOver());

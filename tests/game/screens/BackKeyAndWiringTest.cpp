@@ -153,18 +153,10 @@ TEST_F(BackKeyAndWiring, EveryWayOutOfALevelLandsOnTheLevelMap) {
     auto winButton = [this](int tag) {
         return [this, tag] {
             levels->countUpScore(100000);
-            hud()->showGameWinPoup();
-            stepFor(2.5f);
-            return popup<PopupWin>(kWinTag)->getMenu()->getChildByTag(tag);
+            return openWinButton(tag);
         };
     };
-    auto loseButton = [this](const char* name) {
-        return [this, name] {
-            hud()->showGameoverPopup();
-            stepFor(0.6f);
-            return item(popup<PopupLose>(kLoseTag)->getMenu(), name);
-        };
-    };
+    auto loseButton = [this](const char* name) { return [this, name] { return openLoseButton(name); }; };
     auto skipLevel = [this] {
         levels->addCoin(2000);
         runOutOfMoves();

@@ -26,20 +26,8 @@ TEST_F(LeavingTheLevel, EachButtonPreparesTheLevelMapAndSwitchesToItWhenItExists
             return item(popup<PopupPause>(kPauseTag)->getMenu(), name);
         };
     };
-    auto winButton = [this](int tag) {
-        return [this, tag] {
-            hud()->showGameWinPoup();
-            stepFor(2.5f);  // the buttons have popped in
-            return popup<PopupWin>(kWinTag)->getMenu()->getChildByTag(tag);
-        };
-    };
-    auto loseButton = [this](const char* name) {
-        return [this, name] {
-            hud()->showGameoverPopup();
-            stepFor(0.6f);
-            return item(popup<PopupLose>(kLoseTag)->getMenu(), name);
-        };
-    };
+    auto winButton = [this](int tag) { return [this, tag] { return openWinButton(tag); }; };
+    auto loseButton = [this](const char* name) { return [this, name] { return openLoseButton(name); }; };
     const Case cases[] = {
         {"pause: restart", pauseItem("restart"), {"UX_Pause", "goRestart", "Restart", 1}, index, false},
         {"pause: quit", pauseItem("quit"), {"UX_Pause", "goQuit", "Quit", 1}, -1, false},
@@ -106,9 +94,7 @@ TEST_F(LeavingTheLevel, EveryWinButtonStoresTheLevelsBestScoreAndStars) {
         const int index = 12;
         playLevel(level(0, 1, 20, 100), index);
         levels->countUpScore(2150);
-        hud()->showGameWinPoup();
-        stepFor(2.5f);
-        tapNode(popup<PopupWin>(kWinTag)->getMenu()->getChildByTag(c.tag));
+        tapNode(openWinButton(c.tag));
         std::vector<uint8_t> file = readSaveFile();
         EXPECT_EQ(intAt(file, offsetof(strSaveData, highscore) + 4 * index), 2150);
         EXPECT_EQ(intAt(file, offsetof(strSaveData, star) + 4 * index), 3);
@@ -119,9 +105,7 @@ TEST_F(LeavingTheLevel, NextOnTheLastLevelShowsTheMapWithThatLevel) {
     const int last = levels->getLevelCount() - 1;
     ASSERT_GT(last, 0);
     playLevel(level(0, 1, 20, 0), last);
-    hud()->showGameWinPoup();
-    stepFor(2.5f);
-    tapNode(popup<PopupWin>(kWinTag)->getMenu()->getChildByTag(3));
+    tapNode(openWinButton(3));
     EXPECT_EQ(levels->getTempLevel(), last);
     EXPECT_EQ(levels->getCurrMapId(), last);
     EXPECT_FALSE(levels->advanceMarker) << "no marker walk: there is no level after it";
@@ -130,9 +114,7 @@ TEST_F(LeavingTheLevel, NextOnTheLastLevelShowsTheMapWithThatLevel) {
 
 TEST_F(LeavingTheLevel, TheWinPopupActsOnceEvenWhenTheMapCannotOpen) {
     playLevel(level(0, 1, 20, 0), 4);
-    hud()->showGameWinPoup();
-    stepFor(2.5f);
-    engine::Node* next = popup<PopupWin>(kWinTag)->getMenu()->getChildByTag(3);
+    engine::Node* next = openWinButton(3);
     for (int tap = 0; tap < 3; ++tap) tapNode(next);  // no level map: the win popup stays up
     EXPECT_EQ(levels->getCurrMapId(), 5);
     EXPECT_EQ(levels->getSaveData().playableid, 5) << "one level unlocked, not one a tap";

@@ -175,9 +175,7 @@ TEST_F(LevelMap, AfterAFirstWinTheMarkerWalksTheNewLevelUnlocksAndItsBoosterPopu
     startLevel(level(0, 1, 20, 100), index);
     startTicking();
     levels->countUpScore(5000);
-    hud()->showGameWinPoup();
-    stepFor(2.5f);
-    tapNode(popup<PopupWin>(kWinTag)->getMenu()->getChildByTag(3));  // NEXT
+    tapNode(openWinButton(3));  // NEXT
     posted.clear();
     step();
     ASSERT_NE(mapLayer(), nullptr);

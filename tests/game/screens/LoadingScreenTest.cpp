@@ -2,13 +2,12 @@
 // frame lists registered in order once every image is in, and completion exactly once. With
 // BQ_SCREEN_SHOTS set to a directory, the drawn screen is also written there as loading.png.
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "LoadResourceLayer.h"
 #include "LoadingScene.h"
 #include "ScreensFixture.h"
-#include "engine/SdlRenderer.h"
+#include "support/DrawnFrame.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
@@ -54,18 +53,11 @@ protected:
 TEST_F(LoadingScreen, ShowsTheTitleAndTheEmptyBarOnBlack) {
     game->setSceneAfterLoading(kSceneGameplay);
     ASSERT_NE(open<LoadingScene>(kSceneLoading), nullptr);
-    auto renderer = engine::SdlRenderer::createOffscreen(768, 1024);
-    ASSERT_TRUE(renderer);
-    engine::SdlRenderer* sdl = renderer.get();
-    director->setRenderer(std::move(renderer));
     director->setClearColor({90, 140, 90, 255});
-    step();
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-    const bool read = sdl->readPixels(pixels, width, height);
-    if (const char* dir = std::getenv("BQ_SCREEN_SHOTS")) sdl->saveFrameAsPng(std::string(dir) + "/loading.png");
-    director->setRenderer(nullptr);
-    ASSERT_TRUE(read);
+    DrawnFrame frame;
+    ASSERT_TRUE(frame.draw([this] { step(); }, "BQ_SCREEN_SHOTS", "loading"));
+    const std::vector<uint8_t>& pixels = frame.pixels;
+    const int width = frame.width, height = frame.height;
     ASSERT_EQ(width, 768);
     // The share of lit pixels in a band of frame rows (frame y grows downwards).
     auto litShare = [&](int top, int bottom) {

@@ -1,48 +1,24 @@
 // [Game][Popups] what the dialogs look like, drawn by SDL's software renderer: the backdrop dims
 // everything below to 75/255 and the dialog itself is drawn undimmed above it. With
 // BQ_POPUP_SHOTS set to a directory, each dialog is also written there as a PNG.
-#include <cstdlib>
 #include <functional>
-#include <string>
 
+#include "support/DrawnFrame.h"
 #include "support/PopupsFixture.h"
-#include "engine/SdlRenderer.h"
 
 namespace bq::test {
 namespace {
 
-struct Pixel {
-    int r = 0, g = 0, b = 0;
-};
-
 class PopupLook : public PopupsFixture {
 protected:
-    void TearDown() override {
-        PopupsFixture::TearDown();
-        director->setRenderer(nullptr);
-    }
-    // Draws one frame into pixels (the frames between are not drawn at all, to save time).
+    // Draws one frame on black into `frame` (the frames between are not drawn at all, to save time).
     void readFrame(const char* shotName = nullptr) {
-        auto renderer = engine::SdlRenderer::createOffscreen(768, 1024);
-        ASSERT_TRUE(renderer);
-        engine::SdlRenderer* sdl = renderer.get();
-        director->setRenderer(std::move(renderer));
         director->setClearColor({0, 0, 0, 255});
-        step();
-        ASSERT_TRUE(sdl->readPixels(pixels, width, height));
-        if (const char* dir = std::getenv("BQ_POPUP_SHOTS"); dir && shotName)
-            sdl->saveFrameAsPng(std::string(dir) + "/" + shotName + ".png");
-        director->setRenderer(nullptr);
+        ASSERT_TRUE(frame.draw([this] { step(); }, "BQ_POPUP_SHOTS", shotName));
     }
-    // A window point's pixel (points are twice the pixels; y grows downwards in the frame).
-    Pixel at(engine::Vec2 p) const {
-        int x = static_cast<int>(p.x / 2), y = height - 1 - static_cast<int>(p.y / 2);
-        const uint8_t* px = pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-        return {px[0], px[1], px[2]};
-    }
+    ScreenPixel at(engine::Vec2 p) const { return frame.at(p); }
 
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
+    DrawnFrame frame;
 };
 
 TEST_F(PopupLook, EveryDialogDimsTheScreenBelowAndIsDrawnAboveIt) {
@@ -78,13 +54,13 @@ TEST_F(PopupLook, EveryDialogDimsTheScreenBelowAndIsDrawnAboveIt) {
         SCOPED_TRACE(c.name);
         playLevel(c.map, c.index);
         readFrame();
-        Pixel before[2] = {at(outside[0]), at(outside[1])};
+        ScreenPixel before[2] = {at(outside[0]), at(outside[1])};
         BasePopup* dialog = c.open();
         ASSERT_NE(dialog, nullptr);
         stepFor(c.settle);
         readFrame(c.name);
         for (int i = 0; i < 2; ++i) {
-            Pixel now = at(outside[i]);
+            ScreenPixel now = at(outside[i]);
             // 180 of 255 black above leaves 75/255 of the brightness; the hint does not dim.
             const int keep = c.dims ? 75 : 255;
             EXPECT_NEAR(now.r, before[i].r * keep / 255, 3) << "point " << i;
@@ -94,7 +70,7 @@ TEST_F(PopupLook, EveryDialogDimsTheScreenBelowAndIsDrawnAboveIt) {
         // The dialog's own art at its middle (the hint's bubble) is not dimmed: brighter than
         // anything dimmed can be.
         engine::Node* art = c.dims ? dialog->getBackground() : dialog->getBackground()->getChildren().front();
-        Pixel middle = at(centreOf(art));
+        ScreenPixel middle = at(centreOf(art));
         EXPECT_GT(middle.r + middle.g + middle.b, 3 * 80) << "the dialog is drawn above its backdrop";
     }
 }

@@ -1,54 +1,27 @@
 // [Game][Popups] what the booster dialog and the coin shop look like, drawn by SDL's software
 // renderer: a picked slot shows its check mark, a locked slot its lock, the shop its four
 // packages. With BQ_POPUP_SHOTS set to a directory, each is also written there as a PNG.
-#include <cstdlib>
-#include <string>
-
+#include "support/DrawnFrame.h"
 #include "support/PopupsFixture.h"
 #include "engine/Label.h"
-#include "engine/SdlRenderer.h"
 #include "screens/PopupCoinShop.h"
 #include "screens/PopupSelectItem.h"
 
 namespace bq::test {
 namespace {
 
-struct Pixel {
-    int r = 0, g = 0, b = 0;
-    int distance(const Pixel& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
-    int brightness() const { return r + g + b; }
-};
-
 class ShopLook : public PopupsFixture {
 protected:
-    void TearDown() override {
-        PopupsFixture::TearDown();
-        director->setRenderer(nullptr);
-    }
-    // Draws one frame into `pixels`; the frames between are not drawn at all.
+    // Draws one frame on green into `frame`; the frames between are not drawn at all.
     void readFrame(const char* shotName = nullptr) {
-        auto renderer = engine::SdlRenderer::createOffscreen(768, 1024);
-        ASSERT_TRUE(renderer);
-        engine::SdlRenderer* sdl = renderer.get();
-        director->setRenderer(std::move(renderer));
         director->setClearColor({90, 140, 90, 255});
-        step();
-        ASSERT_TRUE(sdl->readPixels(pixels, width, height));
-        if (const char* dir = std::getenv("BQ_POPUP_SHOTS"); dir && shotName)
-            sdl->saveFrameAsPng(std::string(dir) + "/" + shotName + ".png");
-        director->setRenderer(nullptr);
+        ASSERT_TRUE(frame.draw([this] { step(); }, "BQ_POPUP_SHOTS", shotName));
     }
-    // A window point's pixel (points are twice the pixels; y grows downwards in the frame).
-    Pixel at(engine::Vec2 p) const {
-        int x = static_cast<int>(p.x / 2), y = height - 1 - static_cast<int>(p.y / 2);
-        const uint8_t* px = pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-        return {px[0], px[1], px[2]};
-    }
+    ScreenPixel at(engine::Vec2 p) const { return frame.at(p); }
     // The window point of a slot's child with `tag`.
     static engine::Vec2 pointOf(engine::Node* slot, int tag) { return centreOf(slot->getChildByTag(tag)); }
 
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
+    DrawnFrame frame;
 };
 
 TEST_F(ShopLook, APickedSlotShowsItsCheckMarkAndALockedSlotItsLock) {
@@ -64,7 +37,7 @@ TEST_F(ShopLook, APickedSlotShowsItsCheckMarkAndALockedSlotItsLock) {
     engine::Node* picked = popup->getSlot(0);
     engine::Node* locked = popup->getSlot(3);
     const engine::Vec2 checkPoint = pointOf(picked, PopupSelectItem::kCheckTag);
-    const Pixel checkBefore = at(checkPoint);
+    const ScreenPixel checkBefore = at(checkPoint);
     // Where slot 3 has its lock, the open slot 2 shows its plain slot.
     const engine::Vec2 lockPoint = pointOf(locked, PopupSelectItem::kLockTag);
     const engine::Vec2 sameInOpenSlot = lockPoint - locked->getPosition() + popup->getSlot(2)->getPosition();
@@ -88,12 +61,12 @@ TEST_F(ShopLook, TheShopShowsItsFourPackagesAboveTheBackdrop) {
     ASSERT_NE(shop, nullptr);
     scene->addChild(shop);
     readFrame();
-    const Pixel outsideBefore = at({40, 40});
+    const ScreenPixel outsideBefore = at({40, 40});
     shop->Show();
     stepFor(0.6f);
     readFrame("coin_shop");
     // 180 of 255 black over what lies below.
-    const Pixel outside = at({40, 40});
+    const ScreenPixel outside = at({40, 40});
     EXPECT_NEAR(outside.g, outsideBefore.g * 75 / 255, 3);
     for (int i = 0; i < kCoinPackageCount; ++i) {
         engine::Node* button = shop->getMenu()->getChildByTag(i);

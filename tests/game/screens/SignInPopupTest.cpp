@@ -18,14 +18,15 @@
 #include "engine/Menu.h"
 #include "engine/MenuItem.h"
 #include "engine/NotificationCenter.h"
-#include "engine/SdlRenderer.h"
 #include "engine/Settings.h"
 #include "engine/SpriteFrameCache.h"
+#include "support/DrawnFrame.h"
 #include "support/GameplayFixture.h"
 #include "game/sdk/SdkFixture.h"
 #include "screens/PopSignIn.h"
 #include "support/PlatformRecorder.h"
 
+using bq::test::DrawnFrame;
 using bq::test::FormField;
 using bq::test::jsonReply;
 using bq::test::LocalHttpServer;
@@ -282,17 +283,9 @@ TEST_F(SignInPopup, RegisterRowsAreDrawnOnlyInRegisterMode) {
     popup->Show();
     stepFor(1);
     auto draw = [&](const char* shot) {
-        auto renderer = engine::SdlRenderer::createOffscreen(768, 1024);
-        EXPECT_TRUE(renderer);
-        engine::SdlRenderer* sdl = renderer.get();
-        director->setRenderer(std::move(renderer));
-        step();
-        std::vector<uint8_t> pixels;
-        int width = 0, height = 0;
-        EXPECT_TRUE(sdl->readPixels(pixels, width, height));
-        if (const char* dir = std::getenv("BQ_POPUP_SHOTS")) sdl->saveFrameAsPng(std::string(dir) + "/" + shot + ".png");
-        director->setRenderer(nullptr);
-        return pixels;
+        DrawnFrame frame;
+        EXPECT_TRUE(frame.draw([this] { step(); }, "BQ_POPUP_SHOTS", shot));
+        return frame.pixels;
     };
     std::vector<uint8_t> signIn = draw("signin_mode");
     press("itemreg");

@@ -126,17 +126,7 @@ protected:
     }
 
     // An address on the loopback where nothing listens (a port that was just free).
-    static std::string refusedUrl() {
-        int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        ::close(probe);
-        return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/1/";
-    }
+    static std::string refusedUrl() { return "http://127.0.0.1:" + std::to_string(refusedLoopbackPort()) + "/api/1/"; }
 
     std::vector<SeenRequest> requestsOf(const LocalHttpServer& server) const {
         std::vector<SeenRequest> out;

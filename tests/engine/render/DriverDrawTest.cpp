@@ -1,0 +1,146 @@
+// Mixed draws (two textures, both blends, overlapping) land on the same pixels through every
+// SDL render driver there is, whatever the backend gathers into one batch: the offscreen
+// surface, and windows of the software and OpenGL drivers (SDL's offscreen video driver gives
+// these without a display). A driver SDL cannot give here is skipped.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Sprite.h"
+#include "engine/render/OffscreenFrame.h"
+
+using namespace engine;
+using bq::test::Rgba;
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+// The graphics drivers SDL loads for a window (Mesa's, through EGL) keep allocations the leak
+// checker cannot trace back once the driver is unloaded; what is allocated while one is
+// opened, drawn with and closed is not ours to check (the surface case is checked whole).
+struct DriverAllocations {
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+};
+#else
+struct DriverAllocations {};
+#endif
+
+namespace {
+
+constexpr int kWidth = 768, kHeight = 1024;
+
+class DriverDrawTest : public bq::test::EngineFixture, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        director->setContentScaleFactor(0.5f);
+        director->setClearColor({0, 0, 0, 255});
+        std::unique_ptr<SdlRenderer> renderer;
+        if (GetParam() == "surface") {
+            renderer = SdlRenderer::createOffscreen(kWidth, kHeight);
+        } else {
+            driverAllocations_.emplace();
+            // Video starts once and stays up: the OpenGL drivers loaded with it keep what they
+            // hold until the process ends.
+            static const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            ASSERT_TRUE(videoStarted) << SDL_GetError();
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam().c_str());
+            window_ = SDL_CreateWindow("draw test", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+            if (window_) renderer = SdlRenderer::createForWindow(window_, false);
+            SDL_RendererInfo info{};
+            if (!renderer || SDL_GetRendererInfo(renderer->getSdlRenderer(), &info) != 0 || GetParam() != info.name)
+                GTEST_SKIP() << "no " << GetParam() << " renderer here";
+        }
+        ASSERT_TRUE(renderer);
+        sdl = renderer.get();
+        director->setRenderer(std::move(renderer));
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        director->setRenderer(nullptr);
+        director->setContentScaleFactor(1);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+        driverAllocations_.reset();
+    }
+
+    // A sprite of solid colour, `w` × 10 pixels, its left edge at pixel x `left` and its rows
+    // 919..928 of the frame (points = 2 × pixels, y up).
+    Sprite* bar(Texture2D* texture, int left, int w, uint8_t opacity, bool additive) {
+        auto* sprite = Sprite::createWithTexture(texture);
+        sprite->setScaleX(float(w) / float(texture->getPixelsWide()));
+        sprite->setPosition(float(2 * left + w), 2 * (kHeight - 924));
+        sprite->setOpacity(opacity);
+        sprite->setAdditive(additive);
+        scene->addChild(sprite);
+        return sprite;
+    }
+
+    static Texture2D* solid(uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> data(10 * 10 * 4);
+        for (size_t i = 0; i < data.size(); i += 4) {
+            data[i] = r; data[i + 1] = g; data[i + 2] = b; data[i + 3] = 255;
+        }
+        return Texture2D::createWithPixels(std::move(data), 10, 10);
+    }
+
+    // The colour of row 924 at pixel x.
+    Rgba pixelAt(int x) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(sdl->readPixels(rgba, w, h));
+        if (w != kWidth || h != kHeight) return {};
+        const uint8_t* p = rgba.data() + (size_t(924) * size_t(w) + size_t(x)) * 4;
+        return {p[0], p[1], p[2], 255};  // a window's alpha is the driver's business
+    }
+
+    SdlRenderer* sdl = nullptr;
+    SDL_Window* window_ = nullptr;
+    std::optional<DriverAllocations> driverAllocations_;
+};
+
+TEST_P(DriverDrawTest, MixedBlendsAndTexturesDrawInTheirOrder) {  // [Engine][Render]
+    Texture2D* red = solid(200, 0, 0);
+    Texture2D* green = solid(0, 100, 0);
+    // Drawn in this order, every one over the ones before; neighbours share a texture or a
+    // blend, never both:
+    bar(red, 100, 40, 255, false);    // red over x 100..139
+    bar(green, 120, 40, 255, true);   // green added over 120..159
+    bar(red, 130, 20, 128, false);    // half red laid over 130..149
+    bar(red, 145, 25, 255, true);     // red added over 145..169
+    bar(green, 165, 10, 255, true);   // green added over 165..174
+    bar(green, 172, 10, 128, false);  // half green laid over 172..181
+    step();
+    // Pixel x → colour; drawing a later sprite before an earlier one, or in the other blend,
+    // changes at least one of them.
+    const struct { int x; Rgba expected; } cases[] = {
+        {110, {200, 0, 0, 255}},    // red
+        {125, {200, 100, 0, 255}},  // red + green
+        {135, {200, 50, 0, 255}},   // half red over red + green
+        {142, {100, 50, 0, 255}},   // half red over green
+        {147, {255, 50, 0, 255}},   // + red (saturates)
+        {155, {200, 100, 0, 255}},  // green + red
+        {162, {200, 0, 0, 255}},    // red
+        {167, {200, 100, 0, 255}},  // red + green
+        {173, {0, 100, 0, 255}},    // half green over green
+        {178, {0, 50, 0, 255}},     // half green over black
+        {190, {0, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        Rgba got = pixelAt(c.x);
+        // Halves are 128/255: one level either way from rounding, two where premultiplied.
+        EXPECT_NEAR(got.r, c.expected.r, 2) << "x " << c.x << ": " << got;
+        EXPECT_NEAR(got.g, c.expected.g, 2) << "x " << c.x << ": " << got;
+        EXPECT_NEAR(got.b, c.expected.b, 2) << "x " << c.x << ": " << got;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverDrawTest, ::testing::Values("surface", "software", "opengl", "opengles2"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
