@@ -1,4 +1,5 @@
-// Recordings of touches: whatever parses writes out as text that parses to the same recording,
+// Recordings of touches: the file reads as the text does, whatever parses is at most the longest
+// run a recording may ask for and writes out as text that parses to the same recording,
 // and, for some inputs, the recording is played on a fresh run of its level for up to ten
 // seconds of frames (the touches land wherever they say, the run must stay whole).
 #include <algorithm>
@@ -18,12 +19,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bq::fuzz::Input in(data, size);
     const uint8_t mode = in.byte();
+    const std::string recording = in.rest();
     std::string error;
-    auto replay = Replay::fromText(in.rest(), &error);
+    auto replay = Replay::fromText(recording, &error);
+    // The host reads the file: the same answer as the text.
+    std::string path = bq::fuzz::freshDirectory("replay") + "run.replay";
+    bq::fuzz::writeFile(path, recording);
+    std::string loadError;
+    auto loaded = Replay::load(path, &loadError);
+    BQ_FUZZ_CHECK(loaded.has_value() == replay.has_value());
     if (!replay) {
         BQ_FUZZ_CHECK(!error.empty());
+        BQ_FUZZ_CHECK(loadError == error);
         return 0;
     }
+    BQ_FUZZ_CHECK(loaded->toText() == replay->toText());
+    BQ_FUZZ_CHECK(replay->frames <= Replay::kMaxFrames);
     std::string text = replay->toText();
     auto reread = Replay::fromText(text, &error);
     BQ_FUZZ_CHECK(reread.has_value());

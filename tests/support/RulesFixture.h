@@ -14,6 +14,7 @@
 #include "engine/DirectoryLock.h"
 #include "engine/FileUtils.h"
 #include "support/EngineFixture.h"
+#include "support/SavedResourcePaths.h"
 
 namespace bq::test {
 
@@ -25,8 +26,6 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dataDir = pattern;
         files = engine::FileUtils::getInstance();
-        savedRoot = files->getResourceRoot();
-        savedSearchPaths = files->getSearchPaths();
         savedWritable = files->getWritablePath();
         files->setWritablePath(dataDir);
         // As the host does: this process owns the data directory.
@@ -37,8 +36,7 @@ protected:
 
     void TearDown() override {
         resetManagers();
-        files->setResourceRoot(savedRoot);
-        files->setSearchPaths(savedSearchPaths);
+        savedPaths.restore();
         files->setWritablePath(savedWritable);
         dataLock.release();
         std::filesystem::remove_all(dataDir);
@@ -85,8 +83,7 @@ protected:
 
     std::string dataDir;
     engine::FileUtils* files = nullptr;
-    std::string savedRoot;
-    std::vector<std::string> savedSearchPaths;
+    SavedResourcePaths savedPaths;
     std::string savedWritable;
     engine::DirectoryLock dataLock;
 };

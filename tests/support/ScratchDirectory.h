@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/FileUtils.h"
+#include "support/SavedResourcePaths.h"
 
 namespace bq::test {
 
@@ -76,22 +77,18 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(scratch.path().empty()) << "mkdtemp failed";
         files = engine::FileUtils::getInstance();
-        savedRoot = files->getResourceRoot();
-        savedSearchPaths = files->getSearchPaths();
         files->setWritablePath(scratch / "writable");
         files->setResourceRoot(scratch / "resources");
         files->setSearchPaths({});
     }
     void TearDown() override {
-        files->setResourceRoot(savedRoot);
-        files->setSearchPaths(savedSearchPaths);
+        savedPaths.restore();
         files->setWritablePath("");
     }
 
     ScratchDirectory scratch;
     engine::FileUtils* files = nullptr;
-    std::string savedRoot;
-    std::vector<std::string> savedSearchPaths;
+    SavedResourcePaths savedPaths;
 };
 
 } // namespace bq::test

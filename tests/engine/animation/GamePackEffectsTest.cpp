@@ -12,6 +12,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
+#include "support/SavedResourcePaths.h"
 
 using namespace engine;
 
@@ -23,22 +24,18 @@ protected:
         EngineFixture::SetUp();
         director->setContentScaleFactor(0.5f);
         files = FileUtils::getInstance();
-        oldRoot = files->getResourceRoot();
-        oldPaths = files->getSearchPaths();
         files->setResourceRoot(BQ_RESOURCES_DIR);
         files->setSearchPaths({"hd", "anims"});
     }
     void TearDown() override {
         // Leave the frame cache as other tests expect to find it.
         if (loadedSheet) SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("main_ui_0.plist");
-        files->setResourceRoot(oldRoot);
-        files->setSearchPaths(oldPaths);
+        savedPaths.restore();
         EngineFixture::TearDown();
     }
     FileUtils* files = nullptr;
     bool loadedSheet = false;
-    std::string oldRoot;
-    std::vector<std::string> oldPaths;
+    bq::test::SavedResourcePaths savedPaths;
 };
 
 TEST_F(GamePackEffects, EveryArmatureLoadsWithItsMovementsAndFrames) {  // [Engine][Armature]

@@ -11,6 +11,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/FileUtils.h"
 #include "engine/SdlMixerAudioBackend.h"
+#include "support/SavedResourcePaths.h"
 
 using namespace engine;
 
@@ -230,8 +231,7 @@ TEST(AudioSdl, UnreadableFilesAndAMissingDeviceGiveMinusOneWithoutCrashing) {  /
 
 TEST(AudioFacade, ResourceNamesAreResolvedForTheMixer) {  // [Engine][Audio]
     FileUtils* files = FileUtils::getInstance();
-    const std::string oldRoot = files->getResourceRoot();
-    const std::vector<std::string> oldPaths = files->getSearchPaths();
+    const bq::test::SavedResourcePaths saved;
     files->setResourceRoot(BQ_FIXTURES_DIR);
     files->setSearchPaths({"audio"});
 
@@ -243,6 +243,5 @@ TEST(AudioFacade, ResourceNamesAreResolvedForTheMixer) {  // [Engine][Audio]
     EXPECT_EQ(AudioEngine::play2d("missing.mp3"), -1);
     AudioEngine::setBackend(nullptr);
 
-    files->setResourceRoot(oldRoot);
-    files->setSearchPaths(oldPaths);
+    saved.restore();
 }

@@ -15,6 +15,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Texture2D.h"
+#include "support/SavedResourcePaths.h"
 
 using namespace engine;
 using bq::test::effectsFixture;
@@ -119,15 +120,13 @@ TEST_F(Particles, EmitterListLoadsEveryKey) {  // [Engine][Particles]
 
 TEST_F(Particles, ListsAreFoundThroughTheSearchPathsAndBadOnesGiveNull) {  // [Engine][Particles]
     FileUtils* files = FileUtils::getInstance();
-    const std::string oldRoot = files->getResourceRoot();
-    const std::vector<std::string> oldPaths = files->getSearchPaths();
+    const bq::test::SavedResourcePaths saved;
     files->setResourceRoot(BQ_FIXTURES_DIR);
     files->setSearchPaths({"effects"});
     ParticleSystemQuad* found = ParticleSystemQuad::create("burst.plist");
     ParticleSystemQuad* missing = ParticleSystemQuad::create("no_such_emitter.plist");
     ParticleSystemQuad* notAList = ParticleSystemQuad::create("spark.png");
-    files->setResourceRoot(oldRoot);
-    files->setSearchPaths(oldPaths);
+    saved.restore();
 
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->getTexture()->getPath(), effectsFixture("spark.png"));

@@ -7,6 +7,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "support/EngineFixture.h"
+#include "support/SavedResourcePaths.h"
 
 namespace bq::test {
 namespace {
@@ -16,8 +17,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         files = engine::FileUtils::getInstance();
-        savedRoot = files->getResourceRoot();
-        savedSearchPaths = files->getSearchPaths();
         // The definition file and its sheet: a resource root of their own among the fixtures.
         files->setResourceRoot(std::string(BQ_FIXTURES_DIR) + "/packer");
         files->setSearchPaths({"anims"});
@@ -27,8 +26,7 @@ protected:
     void TearDown() override {
         packer->freeAnimations("anim_spin.xml");
         AnimatePacker::resetForTests();
-        files->setResourceRoot(savedRoot);
-        files->setSearchPaths(savedSearchPaths);
+        savedPaths.restore();
         EngineFixture::TearDown();
     }
     // A sprite on the scene running `action` to its end.
@@ -40,8 +38,7 @@ protected:
         return sprite;
     }
     engine::FileUtils* files = nullptr;
-    std::string savedRoot;
-    std::vector<std::string> savedSearchPaths;
+    SavedResourcePaths savedPaths;
     AnimatePacker* packer = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
 #include "support/EngineFixture.h"
+#include "support/SavedResourcePaths.h"
 
 namespace bq::test {
 
@@ -15,8 +16,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         files = engine::FileUtils::getInstance();
-        savedRoot = files->getResourceRoot();
-        savedSearchPaths = files->getSearchPaths();
         files->setResourceRoot(BQ_RESOURCES_DIR);
         files->setSearchPaths({"hd", "anims"});
         director->setContentScaleFactor(0.5f);
@@ -28,14 +27,12 @@ protected:
     }
     void TearDown() override {
         EngineFixture::TearDown();
-        files->setResourceRoot(savedRoot);
-        files->setSearchPaths(savedSearchPaths);
+        savedPaths.restore();
         director->setContentScaleFactor(1);
     }
 
     engine::FileUtils* files = nullptr;
-    std::string savedRoot;
-    std::vector<std::string> savedSearchPaths;
+    SavedResourcePaths savedPaths;
 };
 
 } // namespace bq::test

@@ -10,6 +10,7 @@
 #include "engine/Label.h"
 #include "engine/Node.h"
 #include "support/EngineFixture.h"
+#include "support/SavedResourcePaths.h"
 
 namespace bq::test {
 namespace {
@@ -204,11 +205,10 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         files = engine::FileUtils::getInstance();
-        savedRoot = files->getResourceRoot();
         files->setResourceRoot(BQ_RESOURCES_DIR);
     }
     void TearDown() override {
-        files->setResourceRoot(savedRoot);
+        savedPaths.restore();
         EngineFixture::TearDown();
     }
     std::vector<engine::Label*> labels() const {
@@ -219,7 +219,7 @@ protected:
         return found;
     }
     engine::FileUtils* files = nullptr;
-    std::string savedRoot;
+    SavedResourcePaths savedPaths;
 };
 
 TEST_F(PushLogTest, MessageFlashesAtTheBottomForAboutTwoSeconds) {
