@@ -72,27 +72,23 @@ void PopupSaveMe::onSelected(Node* sender) {
     if (isClosing()) return;
     LevelManager* levels = LevelManager::getInstance();
     const int coins = levels->getSaveData().currcoin;
+    // A paid choice: the shop when the coins fall short, else paid for, told and closed.
+    auto buy = [&](int price, const char* action, const char* label, const char* notification) {
+        if (coins < price) {
+            post("show_shop");
+            return;
+        }
+        NativeUtils::hideAd();
+        trackButton(kCategory, action, label);
+        levels->addCoin(-price);
+        post(notification);
+        Hide();
+    };
     const std::string& name = sender->getName();
     if (name == "skiplevel") {
-        if (coins < kSkipLevelPrice) {
-            post("show_shop");
-            return;
-        }
-        NativeUtils::hideAd();
-        trackButton(kCategory, "goSkipLevelOK", "SkipLevelOK");
-        levels->addCoin(-kSkipLevelPrice);
-        post("saveme_skip");
-        Hide();
+        buy(kSkipLevelPrice, "goSkipLevelOK", "SkipLevelOK", "saveme_skip");
     } else if (name == "playon") {
-        if (coins < kPlayOnPrice) {
-            post("show_shop");
-            return;
-        }
-        NativeUtils::hideAd();
-        trackButton(kCategory, "goPlayonOK", "PlayonOK");
-        levels->addCoin(-kPlayOnPrice);
-        post("saveme_playon");
-        Hide();
+        buy(kPlayOnPrice, "goPlayonOK", "PlayonOK", "saveme_playon");
     } else if (name == "close") {
         trackButton(kCategory, "goQuitSaveMe", "QuitSaveMe");
         Hide();
