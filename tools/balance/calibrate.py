@@ -46,7 +46,7 @@ def wanted(n):
     if pos in (4, 9, 14):
         w += 0.22
     if pos == 0 and chapter:
-        w += 0.20  # a new chapter opens gently
+        w += 0.25  # a new chapter opens gently
     if pos == 19:
         w -= 0.05
     return max(0.25, min(0.97, w))
@@ -119,8 +119,13 @@ def tune_level(n, lv, casual, expert, played_limit):
 
     def casual_target(limit):
         c = sorted((best_within(r, limit) for r in casual.values()), reverse=True)
+        if not c:
+            return 0
         k = max(1, round(wanted(n) * len(c)))
-        return c[k - 1] if c else 0
+        # Runs tied at the k-th best would all win: one more where that lands nearer the share.
+        share = lambda t: sum(v >= t for v in c) / len(c)
+        step = 10 if lv["maptype"] == design.SCORE else 1
+        return min((c[k - 1], c[k - 1] + step), key=lambda t: abs(share(t) - wanted(n)))
 
     def best_excess(t, limit):
         """What the expert's best run would pass `t` by, the bonus of its moves left included
