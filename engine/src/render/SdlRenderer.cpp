@@ -191,8 +191,8 @@ void SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture) {
     if (premultiplied_) {
         premultiply(pixels, scratch_);
         SDL_UpdateTexture(sdlTexture, nullptr, scratch_.data(), texture->getPixelsWide() * 4);
-        scratch_.clear();
-        scratch_.shrink_to_fit();  // pictures are uploaded once; keep no copy of the largest
+        // Small pictures that change (text) come back; a sheet goes up once, keep no copy of it.
+        if (scratch_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(scratch_);
     } else {
         SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->getPixelsWide() * 4);
     }
