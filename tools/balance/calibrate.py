@@ -33,7 +33,7 @@ HEADROOM = 5          # moves or seconds past the limit, so the counters at the 
 UNREACHABLE_SCORE = 10 ** 7
 UNREACHABLE_COUNT = 9999
 BONUS_BASE, BONUS_PER_MOVE = 380, 143  # what the expert's score passes a score target by, when won
-STAR_MARGIN = 200
+STAR_MARGIN = 500
 
 
 def wanted(n):
@@ -41,12 +41,12 @@ def wanted(n):
     the game to about 40 % in the last chapter, falling through each chapter, a breather every
     fifth level, a gentle first level of a chapter and a harder finale."""
     chapter, pos = (n - 1) // 20, (n - 1) % 20
-    base = (0.93, 0.80, 0.67, 0.54, 0.38)[chapter]
+    base = (0.93, 0.75, 0.66, 0.54, 0.38)[chapter]
     w = base + 0.06 - 0.006 * pos
     if pos in (4, 9, 14):
         w += 0.22
     if pos == 0 and chapter:
-        w += 0.12  # a new chapter opens gently
+        w += 0.20  # a new chapter opens gently
     if pos == 19:
         w -= 0.05
     return max(0.25, min(0.97, w))
@@ -136,17 +136,24 @@ def tune_level(n, lv, casual, expert, played_limit):
     if lv["maptype"] == design.SCORE and expert:
         # Three stars want target + 2000: where the expert's best run would fall short, a move or
         # a few more (the target measured again for them), else a lower target.
-        for extra in range(0, played_limit - lv["totalstep"] + 1):
-            t = casual_target(lv["totalstep"] + extra)
-            if best_excess(t, lv["totalstep"] + extra) >= 2000 + STAR_MARGIN:
-                limit, target = lv["totalstep"] + extra, t
-                if extra:
-                    note.append(f"{extra} more move{'s' if extra > 1 else ''} for three stars")
+        # A safe margin where a few moves give it, a thinner one otherwise.
+        found = False
+        for margin in (STAR_MARGIN, STAR_MARGIN // 2):
+            for extra in range(0, played_limit - lv["totalstep"] + 1):
+                t = casual_target(lv["totalstep"] + extra)
+                if best_excess(t, lv["totalstep"] + extra) >= 2000 + margin:
+                    limit, target, found = lv["totalstep"] + extra, t, True
+                    if extra:
+                        note.append(f"{extra} more move{'s' if extra > 1 else ''} for three stars")
+                    break
+            if found:
                 break
-        else:
-            while target > 10 and best_excess(target, limit) < 2000 + STAR_MARGIN:
+        if not found:
+            limit = played_limit
+            target = casual_target(limit)
+            while target > 10 and best_excess(target, limit) < 2000 + STAR_MARGIN // 2:
                 target -= 10
-            note.append("lowered for three stars")
+            note.append(f"{limit - lv['totalstep']} more moves and a lower target for three stars")
     c = sorted((best_within(r, limit) for r in casual.values()), reverse=True)
     e = sorted((best_within(r, limit) for r in expert.values()), reverse=True)
     if timed and expert:
