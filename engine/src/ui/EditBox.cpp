@@ -24,6 +24,19 @@ std::function<void(bool)>& keyboardHook() {
 constexpr float kPadding = 12;  // points between the field's left edge and the text
 constexpr float kCaretBlinkSeconds = 0.5f;
 
+// Takes `old` off `box` and puts a new empty label of `fontFile` at `size` in its place: at the
+// left padding, centred on the field's height. Null when the font gives no label.
+Label* replaceLabel(Node* box, Label* old, const std::string& fontFile, float size) {
+    if (old) box->removeChild(old);
+    Label* label = Label::createWithSystemFont("", fontFile, size);
+    if (label) {
+        label->setAnchorPoint({0, 0.5f});
+        label->setPosition(kPadding, box->getContentSize().height / 2);
+        box->addChild(label);
+    }
+    return label;
+}
+
 } // namespace
 
 void EditBox::setKeyboardHook(std::function<void(bool)> hook) { keyboardHook() = std::move(hook); }
@@ -99,13 +112,7 @@ void EditBox::setPlaceHolder(const std::string& text) {
 void EditBox::setFont(const std::string& fontFile, float size) {
     fontFile_ = fontFile;
     fontSize_ = size;
-    if (label_) removeChild(label_);
-    label_ = Label::createWithSystemFont("", fontFile, size);
-    if (label_) {
-        label_->setAnchorPoint({0, 0.5f});
-        label_->setPosition(kPadding, getContentSize().height / 2);
-        addChild(label_);
-    }
+    label_ = replaceLabel(this, label_, fontFile, size);
     refreshLabels();
 }
 
@@ -117,13 +124,7 @@ void EditBox::setFontColor(const Color4B& color) {
 void EditBox::setPlaceholderFont(const std::string& fontFile, float size) {
     placeholderFontFile_ = fontFile;
     placeholderFontSize_ = size;
-    if (placeholderLabel_) removeChild(placeholderLabel_);
-    placeholderLabel_ = Label::createWithSystemFont("", fontFile, size);
-    if (placeholderLabel_) {
-        placeholderLabel_->setAnchorPoint({0, 0.5f});
-        placeholderLabel_->setPosition(kPadding, getContentSize().height / 2);
-        addChild(placeholderLabel_);
-    }
+    placeholderLabel_ = replaceLabel(this, placeholderLabel_, fontFile, size);
     refreshLabels();
 }
 
