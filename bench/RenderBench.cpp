@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchGame.h"
 #include "engine/Director.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -20,20 +21,6 @@ namespace {
 using namespace engine;
 
 constexpr int kSprites = 2000;
-
-// A 32 × 32 soft disc, so blending does real work.
-Texture2D* discTexture() {
-    std::vector<uint8_t> pixels(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            float d = std::hypot(float(x) - 15.5f, float(y) - 15.5f) / 16;
-            uint8_t* p = &pixels[size_t(y * 32 + x) * 4];
-            p[0] = 90; p[1] = 180; p[2] = 255;
-            p[3] = uint8_t(d < 1 ? 255 * (1 - d * d) : 0);
-        }
-    }
-    return Texture2D::createWithPixels(std::move(pixels), 32, 32);
-}
 
 enum class Blend { NORMAL, MIXED };
 enum class Turn { ROTATING, UPRIGHT };
@@ -48,7 +35,7 @@ void runFrames(benchmark::State& state, std::unique_ptr<Renderer> renderer, Blen
     director->setContentScaleFactor(0.5f);
     director->setRenderer(std::move(renderer));
     auto* scene = Scene::create();
-    Texture2D* texture = discTexture();
+    Texture2D* texture = bq::bench::softDiscTexture();
     std::vector<Sprite*> sprites;
     uint32_t seed = 12345;
     auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return float(seed >> 8) / float(1 << 24); };

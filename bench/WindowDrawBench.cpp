@@ -65,20 +65,6 @@ private:
     std::string error_;
 };
 
-// A 32 × 32 soft disc, as RenderBench draws.
-Texture2D* discTexture() {
-    std::vector<uint8_t> pixels(32 * 32 * 4);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            float d = std::hypot(float(x) - 15.5f, float(y) - 15.5f) / 16;
-            uint8_t* p = &pixels[size_t(y * 32 + x) * 4];
-            p[0] = 90; p[1] = 180; p[2] = 255;
-            p[3] = uint8_t(d < 1 ? 255 * (1 - d * d) : 0);
-        }
-    }
-    return Texture2D::createWithPixels(std::move(pixels), 32, 32);
-}
-
 void countBatches(benchmark::State& state, SdlRenderer* sdl, uint64_t batchesBefore) {
     state.counters["sdl_batches_per_frame"] =
         benchmark::Counter(double(sdl->getBatchesSubmitted() - batchesBefore), benchmark::Counter::kAvgIterations);
@@ -100,7 +86,7 @@ void drawSprites(benchmark::State& state, const std::string& driver, bool mixed)
     director->setRenderer(std::move(renderer));
     director->setDrawingEnabled(true);
     auto* scene = Scene::create();
-    Texture2D* texture = discTexture();
+    Texture2D* texture = bq::bench::softDiscTexture();
     std::vector<Sprite*> sprites;
     uint32_t seed = 12345;
     auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return float(seed >> 8) / float(1 << 24); };

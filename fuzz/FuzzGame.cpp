@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "AssetPack.h"
 #include "FuzzSupport.h"
 #include "GameManager.h"
 #include "GameScenes.h"
@@ -26,16 +27,9 @@ const std::string& setUpGame() {
     static auto* lock = new engine::DirectoryLock;
     BQ_FUZZ_CHECK(lock->acquire(dataDir) == engine::DirectoryLock::Result::LOCKED);
     auto* frames = engine::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"main_ui_4.plist", "main_ui_3.plist", "main_ui_2.plist", "main_ui_1.plist",
-                              "main_ui_0.plist", "regist_ui.plist"})
-        frames->addSpriteFramesWithFile(sheet);
-    AnimatePacker::getInstance()->loadAnimations("anim_coin.xml");
-    AnimatePacker::getInstance()->loadAnimations("anim_lamp.xml");
-    for (const char* file : {"DogAnim.ExportJson", "PandaAnim.ExportJson", "PigAnim.ExportJson",
-                             "SquirrelAnim.ExportJson", "FrogAnim.ExportJson", "PenguinAnim.ExportJson",
-                             "BombAnim.ExportJson", "ColorAnim.ExportJson", "LineAnim.ExportJson",
-                             "FocusAnim.ExportJson"})
-        engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
+    for (const char* sheet : AssetPack::kSharedSheets) frames->addSpriteFramesWithFile(sheet);
+    for (const char* file : AssetPack::kFrameAnimations) AnimatePacker::getInstance()->loadAnimations(file);
+    for (const char* file : AssetPack::kArmatureFiles) engine::ArmatureDataManager::getInstance()->addArmatureFileInfo(file);
     engine::AudioEngine::setBackend(std::make_unique<engine::NullAudioBackend>());
     registerGameScenes();
     LevelManager* levels = LevelManager::getInstance();
