@@ -57,8 +57,8 @@ public:
     // Both decode a deferred picture first (an unreadable one then has no pixels).
     bool hasPixels() const { return !pixels().empty(); }
     const std::vector<uint8_t>& getPixels() const { return pixels(); }
-    // True while the pixels are held in memory (decoded, or given).
-    bool arePixelsInMemory() const { return !pixels_.empty(); }
+    // True while the pixels hold memory (decoded, or given).
+    bool arePixelsInMemory() const { return pixels_.capacity() != 0; }
     // Lets the pixels of a texture read from a file go (a backend has uploaded them); false,
     // keeping them, for a texture that could not have them back.
     bool releasePixels();

@@ -66,7 +66,7 @@ const std::vector<uint8_t>& Texture2D::pixels() const {
 bool Texture2D::releasePixels() {
     // Pixels set since the file was read are the only copy: they stay.
     if (path_.empty() || pixels_.empty() || pixelsVersion_ != filePixelsVersion_) return false;
-    pixels_ = {};
+    std::vector<uint8_t>().swap(pixels_);  // "= {}" would keep the capacity
     deferred_ = true;
     return true;
 }
