@@ -68,6 +68,10 @@ public:
     // Lets the pixels of a texture read from a file go (a backend has uploaded them); false,
     // keeping them, for a texture that could not have them back.
     bool releasePixels();
+    // Moves the pixels of a texture read from a file out into `out`, leaving the texture as
+    // `releasePixels` does (a backend uploading them may change them on the way); false, with
+    // `out` untouched, for a texture that could not have them back.
+    bool takePixels(std::vector<uint8_t>& out);
     // Replaces the pixels (same or new size); the backend uploads them again before next use.
     void setPixels(std::vector<uint8_t> pixels, int width, int height);
     // Grows each time the pixels change, so a backend knows its copy is stale.

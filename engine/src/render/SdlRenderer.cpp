@@ -49,7 +49,7 @@ SDL_BlendMode premultipliedBlend() {
 
 uint8_t times(uint8_t x, uint8_t a) { return uint8_t((unsigned(x) * a + 127) / 255); }
 
-// `pixels` (RGBA) with their colours multiplied by their alpha, into `out`.
+// `pixels` (RGBA) with their colours multiplied by their alpha, into `out` (which may be `pixels`).
 void premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
     out.resize(pixels.size());
     for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
@@ -188,7 +188,13 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
 
 void SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture) {
     const std::vector<uint8_t>& pixels = texture->getPixels();
-    if (premultiplied_) {
+    std::vector<uint8_t> taken;
+    if (premultiplied_ && texture->takePixels(taken)) {
+        // A picture read from a file is read again should it be needed: its own pixels are
+        // premultiplied where they are and let go once SDL has them, with no second copy.
+        premultiply(taken, taken);
+        SDL_UpdateTexture(sdlTexture, nullptr, taken.data(), texture->getPixelsWide() * 4);
+    } else if (premultiplied_) {
         premultiply(pixels, scratch_);
         SDL_UpdateTexture(sdlTexture, nullptr, scratch_.data(), texture->getPixelsWide() * 4);
         // Small pictures that change (text) come back; a sheet goes up once, keep no copy of it.

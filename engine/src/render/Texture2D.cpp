@@ -84,9 +84,15 @@ void Texture2D::decodeBeforeDrawing(const std::vector<Texture2D*>& textures) {
 }
 
 bool Texture2D::releasePixels() {
+    std::vector<uint8_t> gone;
+    return takePixels(gone);  // "pixels_ = {}" would keep their memory
+}
+
+bool Texture2D::takePixels(std::vector<uint8_t>& out) {
     // Pixels set since the file was read are the only copy: they stay.
     if (path_.empty() || pixels_.empty() || pixelsVersion_ != filePixelsVersion_) return false;
-    std::vector<uint8_t>().swap(pixels_);  // "= {}" would keep the capacity
+    out = std::move(pixels_);
+    pixels_ = std::vector<uint8_t>();
     deferred_ = true;
     return true;
 }

@@ -7,11 +7,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Image.h"
 #include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 #include "engine/render/OffscreenFrame.h"
 
 using namespace engine;
@@ -174,6 +177,66 @@ TEST_P(DriverDrawTest, PicturesAreSampledExactlyOnlyWhereTheirTexelsMeetPixels) 
         const float texel = k / 2.0f - 0.25f;  // between columns floor(texel) and the next
         EXPECT_NEAR(pixelAt(500 + k).r, 16 * texel, 2) << "scaled, pixel " << k;
     }
+}
+
+// A picture read from a file goes up once and then leaves memory (the OpenGL drivers multiply
+// its colours by its alpha on the way, in its own pixels); it draws exactly as the same picture
+// made in code, whose pixels are the only copy and stay as they were. Asked for again, the
+// file's pixels come back as the file has them; pixels set later stay, being the only copy.
+TEST_P(DriverDrawTest, PicturesFromFilesLeaveMemoryOnceUploadedAndDrawAsTheirCopiesMadeInCode) {  // [Engine][Render][Texture]
+    const std::string path = std::string(BQ_FIXTURES_DIR) + "/demo/glow.png";
+    std::vector<uint8_t> original;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Image::decodeFile(path, original, w, h));
+    bool seeThrough = false;
+    for (size_t i = 3; i < original.size(); i += 4) seeThrough = seeThrough || (original[i] > 0 && original[i] < 255);
+    ASSERT_TRUE(seeThrough) << "the picture needs partly transparent pixels, where premultiplying shows";
+    ASSERT_LT(2 * w + 30, kWidth);
+
+    auto* cache = TextureCache::getInstance();
+    Texture2D* file = cache->addImage(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->arePixelsInMemory());
+    Texture2D* made = Texture2D::createWithPixels(original, w, h);
+    // Top-left corners at pixels (10, 100) and (w + 20, 100), a texel a pixel.
+    for (auto [texture, left] : {std::pair{file, 10}, std::pair{made, w + 20}}) {
+        auto* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(float(2 * left + w), float(2 * (kHeight - 100) - h));
+        scene->addChild(sprite);
+    }
+    auto expectSamePictures = [&](const char* when) {
+        std::vector<uint8_t> frame;
+        int frameW = 0, frameH = 0;
+        ASSERT_TRUE(sdl->readPixels(frame, frameW, frameH));
+        ASSERT_EQ(frameW, kWidth);
+        auto rgb = [&](int x, int y) {
+            const uint8_t* p = frame.data() + (size_t(y) * size_t(frameW) + size_t(x)) * 4;
+            return Rgba{p[0], p[1], p[2], 255};
+        };
+        int lit = 0;
+        for (int y = 100; y < 100 + h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                Rgba a = rgb(10 + x, y), b = rgb(w + 20 + x, y);
+                ASSERT_EQ(a, b) << when << ": texel " << x << "," << y - 100;
+                lit += a.r + a.g + a.b > 0;
+            }
+        }
+        EXPECT_GT(lit, w * h / 8) << when << ": the pictures were drawn";
+    };
+
+    step();
+    expectSamePictures("first drawn");
+    EXPECT_FALSE(file->arePixelsInMemory()) << "the renderer holds the file's picture now";
+    EXPECT_TRUE(made->getPixels() == original) << "pixels made in code are not changed by their upload";
+    EXPECT_TRUE(file->getPixels() == original) << "read again as the file has them";
+
+    // Set in code, the same pixels are the only copy: uploaded again, they stay as they are.
+    file->setPixels(original, w, h);
+    step();
+    expectSamePictures("set again");
+    EXPECT_TRUE(file->arePixelsInMemory());
+    EXPECT_TRUE(file->getPixels() == original);
+    cache->removeTexture(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverDrawTest, ::testing::Values("surface", "software", "opengl", "opengles2"),
