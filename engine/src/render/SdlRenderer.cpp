@@ -425,6 +425,16 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height
 }
 
 bool SdlRenderer::saveFrameAsPng(const std::string& path) {
+    if (surface_ && targets_.empty() && surface_->format->format == SDL_PIXELFORMAT_RGBA32) {
+        // Offscreen the frame is our own surface: written from where it was drawn, no copy.
+        flush();
+        SDL_RenderFlush(renderer_);
+        SDL_LockSurface(surface_);
+        bool ok = Image::writePng(path, static_cast<const uint8_t*>(surface_->pixels), surface_->w, surface_->h,
+                                  size_t(surface_->pitch));
+        SDL_UnlockSurface(surface_);
+        return ok;
+    }
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     if (!readPixels(rgba, width, height)) return false;
