@@ -30,8 +30,10 @@ bool EmbeddedAccount::start(const std::string& dataDir, std::string& error) {
     options.dir = dir;
     options.host = "127.0.0.1";
     options.port = 0;
-    // One player on this machine: a few connections, one password hash at a time.
-    options.settings.threads = 8;
+    // One player on this machine: the game's client sends one request at a time, so two threads
+    // (each started with the service and joined at the end of the game), one password hash at a
+    // time.
+    options.settings.threads = 2;
     options.settings.hashesAtOnce = 1;
     options.settings.databaseConnections = 1;
     options.prepare = [dir](std::string& fault) { return account::initServiceDatabase(dir, "", fault); };
