@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstring>
@@ -65,10 +66,27 @@ private:
     std::string error_;
 };
 
-void countBatches(benchmark::State& state, SdlRenderer* sdl, uint64_t batchesBefore) {
-    state.counters["sdl_batches_per_frame"] =
-        benchmark::Counter(double(sdl->getBatchesSubmitted() - batchesBefore), benchmark::Counter::kAvgIterations);
+// Processor time of the whole process (every thread: the software GL's drawing threads too), in ms.
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
 }
+
+// What a frame cost beside its wall time: SDL batches submitted, and the processor time of all
+// threads, which waiting for a core on a busy machine does not inflate.
+struct FrameCounters {
+    explicit FrameCounters(SdlRenderer* sdl) : sdl(sdl), batches(sdl->getBatchesSubmitted()), cpuMs(processCpuMs()) {}
+    void report(benchmark::State& state) const {
+        state.counters["sdl_batches_per_frame"] =
+            benchmark::Counter(double(sdl->getBatchesSubmitted() - batches), benchmark::Counter::kAvgIterations);
+        state.counters["all_threads_cpu_ms"] =
+            benchmark::Counter(processCpuMs() - cpuMs, benchmark::Counter::kAvgIterations);
+    }
+    SdlRenderer* sdl;
+    uint64_t batches;
+    double cpuMs;
+};
 
 void drawSprites(benchmark::State& state, const std::string& driver, bool mixed) {
     DriverWindow window(driver);
@@ -102,12 +120,12 @@ void drawSprites(benchmark::State& state, const std::string& driver, bool mixed)
     }
     director->runWithScene(scene);
     director->stepFrame();
-    const uint64_t before = sdl->getBatchesSubmitted();
+    const FrameCounters counters(sdl);
     for (auto _ : state) {
         for (Sprite* sprite : sprites) sprite->setRotation(sprite->getRotation() + 1);
         director->stepFrame();
     }
-    countBatches(state, sdl, before);
+    counters.report(state);
     director->reset();
     director->setContentScaleFactor(1);
 }
@@ -132,9 +150,9 @@ void drawLevel(benchmark::State& state, const std::string& driver) {
     director->stepFrames(60 * 3);
     director->setDrawingEnabled(true);
     director->stepFrame();
-    const uint64_t before = sdl->getBatchesSubmitted();
+    const FrameCounters counters(sdl);
     for (auto _ : state) director->stepFrame();
-    countBatches(state, sdl, before);
+    counters.report(state);
     director->setDrawingEnabled(false);
 }
 

@@ -90,9 +90,11 @@ bool GameplayLayer::init() {
         Size size = background->getContentSize();
         if (size.width > 0 && size.height > 0)
             background->setScale(std::max(win.width / size.width, win.height / size.height));
+        // The field lies in the dark: the picture at 55/255 of its light is what a black veil of
+        // opacity 200 over it showed, one full-screen pass fewer every frame.
+        background->setColor(Color3B(55, 55, 55));
         addChild(background, -100);
     }
-    addChild(LayerColor::create(Color4B(0, 0, 0, 200)), -99);
 
     buildWorld();
     placeObstacles();

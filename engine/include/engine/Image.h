@@ -2,6 +2,7 @@
 // Decoded RGBA pixels (8 bits per channel, straight alpha, top row first) and PNG reading and
 // writing. Decoding runs on any thread; nothing here touches the renderer.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,10 +33,23 @@ public:
 
     // Decodes a file into raw pixels without making a Ref (safe on a worker thread).
     static bool decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height);
+    // A file to decode and what it decoded to.
+    struct Decoded {
+        std::string fullPath;
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        bool ok = false;
+    };
+    // Decodes every file of `files` (as decodeFile), several at a time on up to `threads`
+    // threads, the calling one included; returns once all are done.
+    static void decodeFiles(std::vector<Decoded>& files, unsigned threads);
     // The size of a PNG or JPEG from its header alone (nothing decoded); false for other files
     // and for headers that do not read.
     static bool readSize(const std::string& fullPath, int& width, int& height);
-    static bool writePng(const std::string& fullPath, const uint8_t* pixels, int width, int height);
+    // Writes `width` × `height` RGBA pixels (rows `stride` bytes apart; 0: width × 4) as a PNG;
+    // false, leaving no file, when it cannot be written. Large pictures are compressed on
+    // several threads.
+    static bool writePng(const std::string& fullPath, const uint8_t* pixels, int width, int height, size_t stride = 0);
 
 private:
     std::vector<uint8_t> pixels_;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/Types.h"
 
@@ -52,6 +54,38 @@ public:
     }
     void endFrame() override {}
     bool isNull() const override { return true; }
+};
+
+// Keeps what it is asked to draw, to draw it later into another renderer: a frame is visited
+// once into it, the pictures it draws are made ready (decoded together), and then it is drawn
+// through the real backend exactly as the visit asked.
+class DrawRecorder : public Renderer {
+public:
+    // `isNull` answers as the renderer the recording is for would (text draws nothing on Null).
+    explicit DrawRecorder(bool isNull) : isNull_(isNull) {}
+    void beginFrame(const Color4B&) override {}
+    void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
+                       size_t indexCount, BlendMode blend) override;
+    void endFrame() override {}
+    bool isNull() const override { return isNull_; }
+
+    // The textures drawn so far, each once, in the order first drawn.
+    const std::vector<Texture2D*>& getTextures() const { return textures_; }
+    // Makes the same draw calls, in the same order, into `renderer`; the recording is emptied.
+    void replay(Renderer& renderer);
+
+private:
+    struct Call {
+        Texture2D* texture;
+        size_t firstVertex, vertexCount, firstIndex, indexCount;
+        BlendMode blend;
+    };
+    bool isNull_;
+    std::vector<Call> calls_;
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Texture2D*> textures_;
+    std::unordered_set<Texture2D*> seen_;
 };
 
 } // namespace engine

@@ -84,6 +84,7 @@ private:
     void drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                      size_t indexCount, BlendMode blend);
     void flush();
+    bool lastQuadShowsTexelsOneToOne(SDL_Texture* texture) const;
     void mapToPixels(const Vec2& points, float& x, float& y) const;
 
     SDL_Renderer* renderer_ = nullptr;
@@ -110,6 +111,9 @@ private:
     BlendMode batchBlend_ = BlendMode::NORMAL;
     bool batchTextured_ = false;
     bool batchPremultiplied_ = false;
+    bool batchAntiAliased_ = false;
+    // Every quad of the batch shows its texels one to one on whole pixels (see the .cpp).
+    bool batchOneToOne_ = true;
     // Pictures go up with premultiplied colours and every draw blends one way (see the .cpp);
     // not on SDL's software renderer, nor for render targets, which stay as drawn.
     bool premultiplied_ = false;

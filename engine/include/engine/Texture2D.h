@@ -17,12 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
 namespace engine {
-
-class Image;
 
 // What a drawing backend keeps per texture (an SDL texture, for instance). Owned by the texture.
 class TextureBackendData {
@@ -59,6 +58,13 @@ public:
     const std::vector<uint8_t>& getPixels() const { return pixels(); }
     // True while the pixels are held in memory (decoded, or given).
     bool arePixelsInMemory() const { return !pixels_.empty(); }
+    // A picture whose file was never decoded and that no backend holds yet: the first draw
+    // decodes it.
+    bool isAwaitingFirstDecode() const { return deferred_ && !backend_; }
+    // Decodes the pictures of `textures` that await their first decode, several at a time on
+    // worker threads (a frame about to be drawn does this for the pictures it draws); the
+    // others are left as they are. Returns once all are decoded.
+    static void decodeBeforeDrawing(const std::vector<Texture2D*>& textures);
     // Lets the pixels of a texture read from a file go (a backend has uploaded them); false,
     // keeping them, for a texture that could not have them back.
     bool releasePixels();
@@ -85,6 +91,7 @@ public:
 
 private:
     const std::vector<uint8_t>& pixels() const;
+    void takeDecoded(Image::Decoded& decoded) const;
 
     mutable std::vector<uint8_t> pixels_;
     mutable bool deferred_ = false;  // pixels_ to be decoded from path_ when asked for

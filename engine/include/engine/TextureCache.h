@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Image.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -63,12 +64,7 @@ private:
     struct Pending {
         std::vector<LoadCallback> callbacks;
     };
-    struct Decoded {
-        std::string fullPath;
-        std::vector<uint8_t> pixels;
-        int width = 0, height = 0;
-        bool ok = false;
-    };
+    using Decoded = Image::Decoded;
     std::string keyFor(const std::string& path) const;
     Texture2D* addDeferred(const std::string& key);
     Texture2D* addDecoded(const std::string& key, std::vector<uint8_t> pixels, int width, int height, bool ok);

@@ -5,6 +5,8 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 
 namespace engine {
 
@@ -154,7 +156,16 @@ void Director::setRenderer(std::unique_ptr<Renderer> renderer) {
 void Director::drawScene() {
     if (!runningScene_) return;
     renderer_->beginFrame(clearColor_);
-    runningScene_->visit(*renderer_, AffineTransform::IDENTITY);
+    if (!renderer_->isNull() && TextureCache::getInstance()->isDecodeOnFirstUse()) {
+        // Pictures are decoded when first drawn: rather than one after another as the draws
+        // reach them, the frame is recorded first and the pictures it draws decode together.
+        DrawRecorder recording(false);
+        runningScene_->visit(recording, AffineTransform::IDENTITY);
+        Texture2D::decodeBeforeDrawing(recording.getTextures());
+        recording.replay(*renderer_);
+    } else {
+        runningScene_->visit(*renderer_, AffineTransform::IDENTITY);
+    }
     renderer_->endFrame();
     if (afterDraw_) afterDraw_();
 }

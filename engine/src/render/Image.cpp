@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <png.h>
+#include <zlib.h>
 
-#include <csetjmp>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 
 namespace engine {
@@ -54,6 +57,25 @@ bool Image::decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels
     return true;
 }
 
+void Image::decodeFiles(std::vector<Decoded>& files, unsigned threads) {
+    const size_t count = std::min<size_t>(files.size(), std::max(1u, threads));
+    std::atomic<size_t> next{0};
+    auto decodeSome = [&] {
+        for (size_t i = next++; i < files.size(); i = next++)
+            files[i].ok = decodeFile(files[i].fullPath, files[i].pixels, files[i].width, files[i].height);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < count; ++t) {
+        helpers.emplace_back([&] {
+            decodeSome();
+            // SDL keeps per-thread state (its error message) that only its own threads free.
+            SDL_TLSCleanup();
+        });
+    }
+    decodeSome();
+    for (std::thread& helper : helpers) helper.join();
+}
+
 bool Image::readSize(const std::string& fullPath, int& width, int& height) {
     FILE* file = std::fopen(fullPath.c_str(), "rb");
     if (!file) return false;
@@ -95,28 +117,124 @@ bool Image::readSize(const std::string& fullPath, int& width, int& height) {
     return ok;
 }
 
-bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int width, int height) {
-    if (!pixels || width <= 0 || height <= 0) return false;
+namespace {
+
+void putBig32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+// One chunk: length, type, data and the CRC of type and data.
+bool writeChunk(FILE* file, const char type[4], const uint8_t* data, size_t size) {
+    std::vector<uint8_t> head;
+    putBig32(head, uint32_t(size));
+    head.insert(head.end(), type, type + 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size > 0) crc = crc32_z(crc, data, size);
+    std::vector<uint8_t> tail;
+    putBig32(tail, uint32_t(crc));
+    return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
+           (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fwrite(tail.data(), 1, 4, file) == 4;
+}
+
+// A band of rows, filtered and compressed on its own: raw deflate blocks that end on a byte
+// boundary (a sync flush), the band at the bottom with the final block instead.
+struct Band {
+    int firstRow = 0, rows = 0;
+    std::unique_ptr<uint8_t[]> bytes;  // not zero-filled: only the pages written are touched
+    size_t size = 0;
+    uLong adler = 1;  // of the band's filtered bytes
+    size_t filteredSize = 0;
+    bool ok = false;
+};
+
+// The first band leaves room for the stream's header, the last for its checksum.
+void compressBand(Band& band, const uint8_t* pixels, size_t stride, int width, bool first, bool last) {
+    const size_t rowBytes = size_t(width) * 4;
+    band.filteredSize = size_t(band.rows) * (rowBytes + 1);
+    z_stream z{};
+    // The quickest level: a screenshot is written while the game waits.
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    const size_t room = deflateBound(&z, uLong(band.filteredSize)) + 16;
+    band.bytes.reset(new uint8_t[room + 6]);
+    band.size = first ? 2 : 0;
+    z.next_out = band.bytes.get() + band.size;
+    z.avail_out = uInt(room);
+    // Row by row through one small buffer: filter 1 (each byte less the one four to its left),
+    // which suits drawn pictures.
+    std::vector<uint8_t> filtered(rowBytes + 1);
+    int result = Z_OK;
+    for (int row = 0; row < band.rows && result == Z_OK; ++row) {
+        const uint8_t* line = pixels + size_t(band.firstRow + row) * stride;
+        uint8_t* out = filtered.data();
+        out[0] = 1;
+        std::memcpy(out + 1, line, std::min<size_t>(4, rowBytes));
+        for (size_t i = 4; i < rowBytes; ++i) out[1 + i] = uint8_t(line[i] - line[i - 4]);
+        band.adler = adler32_z(band.adler, out, filtered.size());
+        z.next_in = out;
+        z.avail_in = uInt(filtered.size());
+        const bool end = row + 1 == band.rows;
+        result = deflate(&z, !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (z.avail_in != 0) result = Z_BUF_ERROR;  // the output bound was wrong
+    }
+    band.ok = last ? result == Z_STREAM_END : result == Z_OK;
+    band.size += z.total_out;
+    deflateEnd(&z);
+}
+
+} // namespace
+
+bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int width, int height, size_t stride) {
+    if (!pixels || width <= 0 || height <= 0 || width > (1 << 24) || height > (1 << 24)) return false;
+    const size_t rowBytes = size_t(width) * 4;
+    if (stride == 0) stride = rowBytes;
+    if (stride < rowBytes) return false;
+
+    // The picture's one compressed stream is made of bands compressed side by side: each band
+    // starts afresh (no match reaches back into the band above) and ends on a byte boundary,
+    // so their bytes join into one valid stream, and their checksums combine into its own.
+    constexpr size_t kBandBytes = 64 * 1024;           // smaller bands are not worth a thread
+    constexpr size_t kLargestBandBytes = size_t(1) << 30;  // what one call of the compressor takes
+    const size_t threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const size_t total = size_t(height) * (rowBytes + 1);
+    // Some rows take longer than others: more bands than threads share the work out evenly.
+    size_t bandCount = std::min((total + kBandBytes - 1) / kBandBytes, 4 * threads);
+    bandCount = std::min(size_t(height), std::max({bandCount, (total + kLargestBandBytes - 1) / kLargestBandBytes, size_t(1)}));
+    if (total / bandCount + rowBytes + 1 > kLargestBandBytes) return false;  // rows too long to band
+    std::vector<Band> bands(bandCount);
+    for (size_t i = 0; i < bandCount; ++i) {
+        bands[i].firstRow = int(size_t(height) * i / bandCount);
+        bands[i].rows = int(size_t(height) * (i + 1) / bandCount) - bands[i].firstRow;
+    }
+    std::atomic<size_t> next{0};
+    auto compressSome = [&] {
+        for (size_t i = next++; i < bandCount; i = next++) compressBand(bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min(threads, bandCount); ++t) helpers.emplace_back(compressSome);
+    compressSome();
+    for (std::thread& helper : helpers) helper.join();
+    uLong adler = bands[0].adler;
+    for (size_t i = 0; i < bandCount; ++i) {
+        if (!bands[i].ok) return false;
+        if (i > 0) adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].filteredSize));
+    }
+    // The stream's header (deflate, 32 KB window, quickest level) opens the first band, the
+    // checksum closes the last.
+    bands.front().bytes[0] = 0x78;
+    bands.front().bytes[1] = 0x01;
+    Band& closing = bands.back();
+    for (int shift = 24; shift >= 0; shift -= 8) closing.bytes[closing.size++] = uint8_t(adler >> shift);
+
     FILE* file = std::fopen(fullPath.c_str(), "wb");
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    volatile bool ok = false;  // set across setjmp
-    if (info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        // Screenshots are written while the game waits: the quickest deflate level, and the
-        // filter that suits drawn pictures, cost a few per cent of size against the default.
-        png_set_compression_level(png, 1);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int row = 0; row < height; ++row)
-            png_write_row(png, const_cast<png_bytep>(pixels + size_t(row) * size_t(width) * 4));
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, info ? &info : nullptr);
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putBig32(header, uint32_t(width));
+    putBig32(header, uint32_t(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters by row, not interlaced
+    bool ok = std::fwrite(kSignature, 1, 8, file) == 8 && writeChunk(file, "IHDR", header.data(), header.size());
+    for (const Band& band : bands) ok = ok && writeChunk(file, "IDAT", band.bytes.get(), band.size);
+    ok = ok && writeChunk(file, "IEND", nullptr, 0);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) std::remove(fullPath.c_str());
     return ok;

@@ -7,4 +7,24 @@ void Renderer::drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blen
     drawTriangles(texture, quad, 4, indices, 6, blend);
 }
 
+void DrawRecorder::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
+                                      size_t indexCount, BlendMode blend) {
+    calls_.push_back({texture, vertices_.size(), vertexCount, indices_.size(), indexCount, blend});
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    indices_.insert(indices_.end(), indices, indices + indexCount);
+    if (texture && seen_.insert(texture).second) textures_.push_back(texture);
+}
+
+void DrawRecorder::replay(Renderer& renderer) {
+    for (const Call& call : calls_) {
+        renderer.drawTriangles(call.texture, vertices_.data() + call.firstVertex, call.vertexCount,
+                               indices_.data() + call.firstIndex, call.indexCount, call.blend);
+    }
+    calls_.clear();
+    vertices_.clear();
+    indices_.clear();
+    textures_.clear();
+    seen_.clear();
+}
+
 } // namespace engine

@@ -297,6 +297,7 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     batchBlend_ = blend;
     batchPremultiplied_ = premultiplied;
     batchTextured_ = texture != nullptr;
+    batchAntiAliased_ = texture && texture->isAntiAliased();
     int base = int(batchColor_.size());
     const bool additive = blend == BlendMode::ADDITIVE;
     for (size_t i = 0; i < vertexCount; ++i) {
@@ -311,12 +312,63 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
         batchUV_.push_back(vertices[i].texCoord.y);
     }
     for (size_t i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
+    if (batchOneToOne_ && batchAntiAliased_)
+        batchOneToOne_ = vertexCount == 4 && indexCount == 6 && lastQuadShowsTexelsOneToOne(sdlTexture);
+}
+
+// Whether the quad last added to the batch shows the texture's texels one to one on whole
+// pixels, upright or mirrored (a background picture at its own size, a bar of the HUD). Then
+// every pixel's centre falls on a texel's centre, where blending the four nearest texels gives
+// exactly the nearest one: such a batch samples the nearest texel, which costs a software
+// rasteriser far less over a full-screen picture and draws the same pixels.
+bool SdlRenderer::lastQuadShowsTexelsOneToOne(SDL_Texture* texture) const {
+    int textureWide = 0, textureHigh = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &textureWide, &textureHigh) != 0) return false;
+    const size_t first = batchColor_.size() - 4;
+    const float* xy = &batchXY_[2 * first];
+    const float* uv = &batchUV_[2 * first];
+    constexpr float kTolerance = 1e-3f;  // of a pixel, or of a texel
+    auto whole = [](float value) { return std::fabs(value - std::round(value)) < kTolerance; };
+    float left = xy[0], right = xy[0], top = xy[1], bottom = xy[1];
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, xy[2 * i]);
+        right = std::max(right, xy[2 * i]);
+        top = std::min(top, xy[2 * i + 1]);
+        bottom = std::max(bottom, xy[2 * i + 1]);
+    }
+    if (!whole(left) || !whole(right) || !whole(top) || !whole(bottom) || right - left < 1 || bottom - top < 1)
+        return false;
+    // The texel column at the left and right edges and the rows at the top and bottom, known
+    // once a corner there is met.
+    float leftU = NAN, rightU = NAN, topV = NAN, bottomV = NAN;
+    for (int i = 0; i < 4; ++i) {
+        const float x = xy[2 * i], y = xy[2 * i + 1];
+        const bool atLeft = std::fabs(x - left) < kTolerance, atTop = std::fabs(y - top) < kTolerance;
+        if (!atLeft && std::fabs(x - right) >= kTolerance) return false;  // not upright
+        if (!atTop && std::fabs(y - bottom) >= kTolerance) return false;
+        const float u = uv[2 * i] * float(textureWide), v = uv[2 * i + 1] * float(textureHigh);
+        float& columnU = atLeft ? leftU : rightU;
+        float& rowV = atTop ? topV : bottomV;
+        if (std::isnan(columnU)) columnU = u;
+        else if (std::fabs(columnU - u) >= kTolerance) return false;  // texels run across the quad
+        if (std::isnan(rowV)) rowV = v;
+        else if (std::fabs(rowV - v) >= kTolerance) return false;
+    }
+    return whole(leftU) && whole(topV) && std::fabs(std::fabs(rightU - leftU) - (right - left)) < kTolerance &&
+           std::fabs(std::fabs(bottomV - topV) - (bottom - top)) < kTolerance;
 }
 
 void SdlRenderer::flush() {
     if (batchIndices_.empty()) return;
     const SDL_BlendMode mode = batchPremultiplied_ ? premultipliedBlend() : sdlBlend(batchBlend_);
     if (batchTexture_) {
+        const SDL_ScaleMode sampling = batchAntiAliased_ && !batchOneToOne_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        SDL_ScaleMode current = sampling;
+        if (SDL_GetTextureScaleMode(batchTexture_, &current) == 0 && current != sampling) {
+            // SDL may still hold earlier draws of this texture: they keep the sampling they were made with.
+            SDL_RenderFlush(renderer_);
+            SDL_SetTextureScaleMode(batchTexture_, sampling);
+        }
         SDL_SetTextureBlendMode(batchTexture_, mode);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -330,6 +382,7 @@ void SdlRenderer::flush() {
     batchColor_.clear();
     batchUV_.clear();
     batchIndices_.clear();
+    batchOneToOne_ = true;
 }
 
 void SdlRenderer::endFrame() {
@@ -372,6 +425,16 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height
 }
 
 bool SdlRenderer::saveFrameAsPng(const std::string& path) {
+    if (surface_ && targets_.empty() && surface_->format->format == SDL_PIXELFORMAT_RGBA32) {
+        // Offscreen the frame is our own surface: written from where it was drawn, no copy.
+        flush();
+        SDL_RenderFlush(renderer_);
+        SDL_LockSurface(surface_);
+        bool ok = Image::writePng(path, static_cast<const uint8_t*>(surface_->pixels), surface_->w, surface_->h,
+                                  size_t(surface_->pitch));
+        SDL_UnlockSurface(surface_);
+        return ok;
+    }
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     if (!readPixels(rgba, width, height)) return false;

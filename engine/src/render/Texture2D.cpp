@@ -1,5 +1,8 @@
 #include "engine/Texture2D.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -50,17 +53,34 @@ bool Texture2D::initWithFileDeferred(const std::string& fullPath, int width, int
 
 const std::vector<uint8_t>& Texture2D::pixels() const {
     if (deferred_) {
-        deferred_ = false;
-        std::vector<uint8_t> decoded;
-        int width = 0, height = 0;
-        // A picture that changed size on disk since is not taken: its frames were cut for this one.
-        if (Image::decodeFile(path_, decoded, width, height) && width == width_ && height == height_) {
-            pixels_ = std::move(decoded);
-        } else {
-            warnOnce(path_, "textures", "cannot decode %s", path_.c_str());
-        }
+        Image::Decoded decoded{path_, {}, 0, 0, false};
+        decoded.ok = Image::decodeFile(path_, decoded.pixels, decoded.width, decoded.height);
+        takeDecoded(decoded);
     }
     return pixels_;
+}
+
+void Texture2D::takeDecoded(Image::Decoded& decoded) const {
+    deferred_ = false;
+    // A picture that changed size on disk since is not taken: its frames were cut for this one.
+    if (decoded.ok && decoded.width == width_ && decoded.height == height_) {
+        pixels_ = std::move(decoded.pixels);
+    } else {
+        warnOnce(path_, "textures", "cannot decode %s", path_.c_str());
+    }
+}
+
+void Texture2D::decodeBeforeDrawing(const std::vector<Texture2D*>& textures) {
+    std::vector<Image::Decoded> files;
+    std::vector<Texture2D*> waiting;
+    for (Texture2D* texture : textures) {
+        if (!texture || !texture->isAwaitingFirstDecode()) continue;
+        if (std::find(waiting.begin(), waiting.end(), texture) != waiting.end()) continue;
+        waiting.push_back(texture);
+        files.push_back({texture->path_, {}, 0, 0, false});
+    }
+    Image::decodeFiles(files, std::min(8u, std::thread::hardware_concurrency()));
+    for (size_t i = 0; i < waiting.size(); ++i) waiting[i]->takeDecoded(files[i]);
 }
 
 bool Texture2D::releasePixels() {

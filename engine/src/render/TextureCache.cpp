@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -85,21 +84,7 @@ void TextureCache::addImages(const std::vector<std::string>& paths) {
         work.push_back({key, {}, 0, 0, false});
     }
     // Decoding runs on worker threads; the textures are made here, on the calling thread.
-    const size_t threads = std::min<size_t>(work.size(), std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
-    std::atomic<size_t> next{0};
-    auto decodeSome = [&] {
-        for (size_t i = next++; i < work.size(); i = next++)
-            work[i].ok = Image::decodeFile(work[i].fullPath, work[i].pixels, work[i].width, work[i].height);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t) {
-        helpers.emplace_back([&] {
-            decodeSome();
-            SDL_TLSCleanup();
-        });
-    }
-    decodeSome();
-    for (std::thread& helper : helpers) helper.join();
+    Image::decodeFiles(work, std::min(4u, std::thread::hardware_concurrency()));
     for (Decoded& d : work) addDecoded(d.fullPath, std::move(d.pixels), d.width, d.height, d.ok);
 }
 

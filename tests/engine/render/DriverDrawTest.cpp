@@ -140,6 +140,42 @@ TEST_P(DriverDrawTest, MixedBlendsAndTexturesDrawInTheirOrder) {  // [Engine][Re
     }
 }
 
+// A picture shown texel for texel on whole pixels lands exactly (the renderer samples the
+// nearest texel there); moved by half a pixel or scaled it is blended between texels as before,
+// wherever the driver filters pictures (the OpenGL ones; SDL's software drawing does not).
+TEST_P(DriverDrawTest, PicturesAreSampledExactlyOnlyWhereTheirTexelsMeetPixels) {  // [Engine][Render]
+    constexpr int kColumns = 16;
+    // Left edge at pixel `left`, `scale` pixels a texel, rows 919..928 (as `bar`); each picture
+    // its own texture, so each is a batch of its own.
+    auto place = [&](float left, float scale) {
+        std::vector<uint8_t> data(kColumns * 10 * 4);
+        for (size_t i = 0; i < data.size(); i += 4) {
+            const uint8_t grey = uint8_t(16 * ((i / 4) % kColumns));
+            data[i] = data[i + 1] = data[i + 2] = grey;
+            data[i + 3] = 255;
+        }
+        auto* sprite = Sprite::createWithTexture(Texture2D::createWithPixels(std::move(data), kColumns, 10));
+        sprite->setScaleX(scale);
+        sprite->setPosition(2 * left + kColumns * scale, 2 * (kHeight - 924));
+        scene->addChild(sprite);
+    };
+    place(100, 1);    // texel c on pixel 100 + c
+    place(300.5f, 1); // half a pixel to the right: pixel 300 + c sees texels c − 1 and c alike
+    place(500, 2);    // two pixels a texel: pixel 500 + k sees texel k / 2 − 1/4
+    step();
+    const bool filters = GetParam() == "opengl" || GetParam() == "opengles2";
+    for (int c = 0; c < kColumns; ++c) {
+        EXPECT_NEAR(pixelAt(100 + c).r, 16 * c, 1) << "one to one, column " << c;
+        if (!filters || c == 0) continue;
+        EXPECT_NEAR(pixelAt(300 + c).r, 16 * c - 8, 2) << "half a pixel over, column " << c;
+    }
+    for (int k = 1; k < 2 * kColumns - 1; ++k) {
+        if (!filters) break;
+        const float texel = k / 2.0f - 0.25f;  // between columns floor(texel) and the next
+        EXPECT_NEAR(pixelAt(500 + k).r, 16 * texel, 2) << "scaled, pixel " << k;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverDrawTest, ::testing::Values("surface", "software", "opengl", "opengles2"),
                          [](const auto& info) { return info.param; });
 

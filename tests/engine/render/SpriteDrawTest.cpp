@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -202,4 +206,66 @@ TEST_F(SpriteDrawTest, PictureFromAFileLetsItsPixelsGoOnceUploadedAndDrawsTheSam
     drawFrame();
     EXPECT_TRUE(made->arePixelsInMemory());
     TextureCache::getInstance()->removeTexture(texture);
+}
+
+TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingAndNoOthers) {  // [Engine][Render]
+    // Notes, when the frame's first triangles come, which of the watched pictures are decoded.
+    struct Probe : Renderer {
+        std::vector<const Texture2D*> watched;
+        std::vector<bool> decodedAtFirstDraw;
+        void beginFrame(const Color4B&) override {}
+        void drawTriangles(Texture2D*, const Vertex*, size_t, const int*, size_t, BlendMode) override {
+            if (decodedAtFirstDraw.empty())
+                for (const Texture2D* texture : watched) decodedAtFirstDraw.push_back(texture->arePixelsInMemory());
+        }
+        void endFrame() override {}
+    };
+    auto* cache = TextureCache::getInstance();
+    struct OnFirstUse {
+        OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(true); }
+        ~OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(false); }
+    } onFirstUse;
+    const std::string demo = std::string(BQ_FIXTURES_DIR) + "/demo/";
+    Texture2D* ball = cache->addImage(demo + "ball.png");
+    Texture2D* sheet = cache->addImage(demo + "sheet.png");
+    Texture2D* glow = cache->addImage(demo + "glow.png");
+    ASSERT_TRUE(ball && sheet && glow);
+    for (Texture2D* texture : {ball, sheet, glow}) ASSERT_TRUE(texture->isAwaitingFirstDecode());
+    // The ball twice, the sheet once, the glow hidden.
+    for (float x : {200.0f, 900.0f}) {
+        auto* sprite = Sprite::createWithTexture(ball);
+        sprite->setPosition(x, 1800);
+        scene->addChild(sprite);
+    }
+    auto* whole = Sprite::createWithTexture(sheet);
+    whole->setPosition(700, 1000);
+    scene->addChild(whole);
+    auto* hidden = Sprite::createWithTexture(glow);
+    hidden->setPosition(400, 400);
+    hidden->setVisible(false);
+    scene->addChild(hidden);
+
+    auto probe = std::make_unique<Probe>();
+    Probe* seen = probe.get();
+    seen->watched = {ball, sheet, glow};
+    director->setRenderer(std::move(probe));
+    sdl = nullptr;
+    step();
+    EXPECT_EQ(seen->decodedAtFirstDraw, (std::vector<bool>{true, true, false}))
+        << "the pictures drawn are decoded before anything is drawn, the hidden one not at all";
+    EXPECT_TRUE(glow->isAwaitingFirstDecode());
+
+    // Recorded and then drawn, the frame has the pixels of a frame drawn straight.
+    auto renderer = SdlRenderer::createOffscreen(768, 1024);
+    sdl = renderer.get();
+    director->setRenderer(std::move(renderer));
+    drawFrame();
+    const std::vector<uint8_t> recorded = pixels;
+    EXPECT_NE(pixel(100, 124), kBlack) << "the ball is drawn";
+    cache->setDecodeOnFirstUse(false);
+    ASSERT_TRUE(sdl->resizeOffscreen(770, 1024));  // a new renderer: the pictures go up again
+    ASSERT_TRUE(sdl->resizeOffscreen(768, 1024));
+    drawFrame();
+    EXPECT_TRUE(pixels == recorded);
+    for (Texture2D* texture : {ball, sheet, glow}) cache->removeTexture(texture);
 }

@@ -255,20 +255,56 @@ TEST_F(TextureLoadingTest, PicturesDecodeAsSdlConvertsThemAndScreenshotsReadBack
         EXPECT_TRUE(same);
     }
 
-    // A written picture (odd size, see-through and half-transparent pixels) reads back the same.
-    const int w = 37, h = 5;
-    std::vector<uint8_t> picture(size_t(w) * h * 4);
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7 + i / 4);
+    // Written pictures (see-through and half-transparent pixels, flat runs and noise) read back
+    // the same through the PNG reader SDL uses: sizes whose rows split into compressed bands
+    // evenly and not, one band, a single pixel, rows wider than their count, and rows given
+    // with padding between them.
+    struct Case {
+        int width, height;
+        size_t padding;  // bytes after each row in the source
+    };
+    const Case cases[] = {{37, 5, 0}, {1, 1, 0}, {1, 700, 0}, {768, 1024, 0}, {333, 997, 0}, {2000, 3, 0}, {301, 410, 12}};
     bq::test::ScratchDirectory scratch;
-    const std::string out = scratch.path() + "shot.png";
-    ASSERT_TRUE(Image::writePng(out, picture.data(), w, h));
-    std::vector<uint8_t> back;
-    int bw = 0, bh = 0;
-    ASSERT_TRUE(Image::decodeFile(out, back, bw, bh));
-    EXPECT_EQ(bw, w);
-    EXPECT_EQ(bh, h);
-    EXPECT_TRUE(back == picture);
-    EXPECT_FALSE(Image::writePng("/no-such-dir/shot.png", picture.data(), w, h));
+    uint32_t noise = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " padding " << c.padding);
+        const size_t stride = size_t(c.width) * 4 + c.padding;
+        std::vector<uint8_t> source(stride * size_t(c.height), 0xEE);
+        std::vector<uint8_t> picture;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                uint8_t* p = &source[size_t(y) * stride + size_t(x) * 4];
+                noise = noise * 1103515245u + 12345u;
+                const bool flat = (x / 64 + y / 48) % 2 == 0;
+                for (int k = 0; k < 4; ++k) p[k] = flat ? uint8_t(40 * k + y / 48) : uint8_t(noise >> (8 * k));
+                picture.insert(picture.end(), p, p + 4);
+            }
+        }
+        const std::string out = scratch.path() + "shot.png";
+        ASSERT_TRUE(Image::writePng(out, source.data(), c.width, c.height, c.padding ? stride : 0));
+        SDL_Surface* read = IMG_Load(out.c_str());
+        ASSERT_NE(read, nullptr) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(read);
+        ASSERT_NE(rgba, nullptr);
+        EXPECT_EQ(rgba->w, c.width);
+        EXPECT_EQ(rgba->h, c.height);
+        bool same = rgba->w == c.width && rgba->h == c.height;
+        for (int row = 0; same && row < c.height; ++row)
+            same = std::memcmp(picture.data() + size_t(row) * size_t(c.width) * 4,
+                               static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch), size_t(c.width) * 4) == 0;
+        SDL_FreeSurface(rgba);
+        EXPECT_TRUE(same);
+        std::vector<uint8_t> back;
+        int bw = 0, bh = 0;
+        ASSERT_TRUE(Image::decodeFile(out, back, bw, bh));
+        EXPECT_TRUE(back == picture);
+    }
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(Image::writePng("/no-such-dir/shot.png", pixel, 1, 1));
+    EXPECT_FALSE(std::filesystem::exists("/no-such-dir/shot.png"));
+    EXPECT_FALSE(Image::writePng(scratch.path() + "none.png", pixel, 0, 1));
+    EXPECT_FALSE(Image::writePng(scratch.path() + "short.png", pixel, 1, 1, 3)) << "rows closer than a row's width";
 }
 
 TEST_F(TextureLoadingTest, PicturesDecodedOnFirstUseAreMeasuredFirstAndDecodedWhenAsked) {  // [Engine][Render][Texture]
