@@ -1,5 +1,7 @@
 #include "engine/Image.h"
 
+#include "render/PictureDecoders.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <zlib.h>
@@ -23,12 +25,32 @@ void initImageLibrary() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = size >= 0 && size < (1L << 30) && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
 } // namespace
 
 bool Image::decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height) {
     if (fullPath.empty()) return false;
+    std::vector<uint8_t> file;
+    if (!readWholeFile(fullPath, file)) return false;
+    // The kinds the game ships decode straight into RGBA; every other goes through SDL_image.
+    if (pictures::decodePng(file.data(), file.size(), pixels, width, height) ||
+        pictures::decodeJpeg(file.data(), file.size(), pixels, width, height))
+        return true;
     initImageLibrary();
-    SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1);
     if (!loaded) return false;
     // Pictures with an alpha channel decode as RGBA already; only the others are converted.
     SDL_Surface* rgba = loaded->format->format == SDL_PIXELFORMAT_RGBA32
