@@ -42,7 +42,9 @@ std::string scratchDir() {
 // Runs the desktop host as a new process; false when it could not start or failed.
 bool runHost(const std::vector<std::string>& args, HostRun& run) {
     std::vector<char*> argv;
-    std::string binary = BQ_HOST_BINARY;
+    // BQ_BENCH_HOST names another build of the host (an older one, to compare in the same run).
+    const char* chosen = std::getenv("BQ_BENCH_HOST");
+    std::string binary = chosen && *chosen ? chosen : BQ_HOST_BINARY;
     argv.push_back(binary.data());
     std::vector<std::string> copies = args;
     for (auto& a : copies) argv.push_back(a.data());
