@@ -171,8 +171,9 @@ std::optional<Replay> Replay::load(const std::string& path, std::string* error) 
 namespace {
 // Raise this with every change to the play field's rules that takes a recorded run elsewhere
 // (physics, walls, scoring): recordings of the earlier rules are then refused instead of played to
-// another end. 2: the side walls stand 18 points in, so pets keep their ears on screen.
-constexpr int32_t kPlayFieldRules = 2;
+// another end. 2: the side walls stand 18 points in, so pets keep their ears on screen. 3: a node
+// made where a freed one was no longer takes over its place in the order of actions.
+constexpr int32_t kPlayFieldRules = 3;
 } // namespace
 
 uint32_t levelDataFingerprint(int level) {

@@ -19,6 +19,10 @@ public:
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);
+    // A node going away: its actions stop and its entry goes at once, also while actions are
+    // being stepped, so a node made later at the same address starts afresh (its actions queue
+    // behind the others, unpaused, from the next frame) whatever the allocator hands out.
+    void forgetTarget(Node* target);
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
@@ -36,10 +40,18 @@ private:
     struct TargetEntry {
         std::vector<Running> actions;
         bool paused = false;
+        uint64_t serial = 0;  // tells this entry from one of an earlier node at the same address
+    };
+    struct PassTarget {
+        const Node* target;
+        uint64_t serial;
     };
     std::unordered_map<const Node*, TargetEntry> targets_;
     std::vector<const Node*> order_;  // targets in the order they first got an action
-    std::vector<const Node*> pass_;   // this update's copy of order_; its storage is reused
+    std::vector<PassTarget> pass_;    // this update's copy of order_; its storage is reused
+    uint64_t nextSerial_ = 0;
+    // The entry of `target` if it is the one the pass started with.
+    TargetEntry* entryInPass(const PassTarget& target);
     bool updating_ = false;
     uint64_t lastUpdateFrame_ = UINT64_MAX;
     void compact();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -71,14 +72,16 @@ public:
 
     // The textures drawn so far, each once, in the order first drawn.
     const std::vector<Texture2D*>& getTextures() const { return textures_; }
-    // Makes the same draw calls, in the same order, into `renderer`; the recording is emptied.
-    void replay(Renderer& renderer);
+    // Makes the same draw calls, in the same order, into `renderer`, calling `beforeFirstDraw`
+    // (when given) with each texture before its first draw; the recording is emptied.
+    void replay(Renderer& renderer, const std::function<void(Texture2D*)>& beforeFirstDraw = {});
 
 private:
     struct Call {
         Texture2D* texture;
         size_t firstVertex, vertexCount, firstIndex, indexCount;
         BlendMode blend;
+        bool firstDraw;  // of its texture
     };
     bool isNull_;
     std::vector<Call> calls_;

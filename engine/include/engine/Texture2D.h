@@ -12,9 +12,13 @@
 // that never draws never decodes. Once a backend has its own copy, the pixels of such a texture
 // can be let go again (`releasePixels`); they are decoded anew should they be asked for.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Image.h"
@@ -59,12 +63,8 @@ public:
     // True while the pixels hold memory (decoded, or given).
     bool arePixelsInMemory() const { return pixels_.capacity() != 0; }
     // A picture whose file was never decoded and that no backend holds yet: the first draw
-    // decodes it.
+    // decodes it (or a PictureDecodes before).
     bool isAwaitingFirstDecode() const { return deferred_ && !backend_; }
-    // Decodes the pictures of `textures` that await their first decode, several at a time on
-    // worker threads (a frame about to be drawn does this for the pictures it draws); the
-    // others are left as they are. Returns once all are decoded.
-    static void decodeBeforeDrawing(const std::vector<Texture2D*>& textures);
     // Lets the pixels of a texture read from a file go (a backend has uploaded them); false,
     // keeping them, for a texture that could not have them back.
     bool releasePixels();
@@ -94,6 +94,7 @@ public:
     void setBackendData(std::unique_ptr<TextureBackendData> data) { backend_ = std::move(data); }
 
 private:
+    friend class PictureDecodes;
     const std::vector<uint8_t>& pixels() const;
     void takeDecoded(Image::Decoded& decoded) const;
 
@@ -105,6 +106,35 @@ private:
     std::string path_;
     bool antiAliased_ = true;
     std::unique_ptr<TextureBackendData> backend_;
+};
+
+// Decodes the pictures of `textures` that await their first decode on worker threads, several
+// at a time and in the order given, while the caller goes on (a frame about to be drawn starts
+// the pictures it draws, and draws each as soon as it is ready). `handOver` waits for one
+// picture and gives its texture the pixels; the others are left as they are. Main thread only;
+// whatever was not handed over is handed over when it goes.
+class PictureDecodes {
+public:
+    explicit PictureDecodes(const std::vector<Texture2D*>& textures);
+    ~PictureDecodes();
+    PictureDecodes(const PictureDecodes&) = delete;
+    PictureDecodes& operator=(const PictureDecodes&) = delete;
+
+    // Nothing for a texture not being decoded here, or already handed over.
+    void handOver(Texture2D* texture);
+    size_t size() const { return textures_.size(); }
+
+private:
+    void work();
+
+    std::vector<RefPtr<Texture2D>> textures_;
+    std::vector<Image::Decoded> files_;  // the workers' only state, one entry each
+    std::vector<bool> done_;             // under mutex_
+    std::vector<bool> handedOver_;
+    std::atomic<size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable decoded_;
+    std::vector<std::thread> workers_;
 };
 
 } // namespace engine

@@ -14,6 +14,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     auto [it, inserted] = targets_.try_emplace(target);
     if (inserted) {
         it->second.paused = paused;
+        it->second.serial = ++nextSerial_;
         order_.push_back(target);
     }
     bool updatedThisFrame = lastUpdateFrame_ == Director::getInstance()->getTotalFrames();
@@ -58,6 +59,17 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         }
     }
     compact();
+}
+
+void ActionManager::forgetTarget(Node* target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    // Taken out of the map before the actions stop, in case stopping one adds another.
+    std::vector<Running> actions = std::move(it->second.actions);
+    targets_.erase(it);
+    order_.erase(std::find(order_.begin(), order_.end(), target));
+    for (auto& running : actions)
+        if (!running.removed) running.action->stop();
 }
 
 void ActionManager::removeAllActions() {
@@ -107,29 +119,35 @@ void ActionManager::compact() {
     }
 }
 
+ActionManager::TargetEntry* ActionManager::entryInPass(const PassTarget& target) {
+    auto it = targets_.find(target.target);
+    return it != targets_.end() && it->second.serial == target.serial ? &it->second : nullptr;
+}
+
 void ActionManager::update(float dt) {
     updating_ = true;
     lastUpdateFrame_ = Director::getInstance()->getTotalFrames();
     // Targets and actions added while stepping wait for the next frame.
-    pass_.assign(order_.begin(), order_.end());
-    for (const Node* key : pass_) {
-        auto it = targets_.find(key);
-        if (it == targets_.end() || it->second.paused) continue;
+    pass_.clear();
+    for (const Node* target : order_) pass_.push_back({target, targets_.find(target)->second.serial});
+    for (const PassTarget& target : pass_) {
+        TargetEntry* entry = entryInPass(target);
+        if (!entry || entry->paused) continue;
         // Keep the target alive while its actions run: one may remove it from the scene.
-        RefPtr<Node> keep(const_cast<Node*>(key));
-        size_t count = it->second.actions.size();
+        RefPtr<Node> keep(const_cast<Node*>(target.target));
+        size_t count = entry->actions.size();
         for (size_t i = 0; i < count; ++i) {
-            auto entryIt = targets_.find(key);
-            if (entryIt == targets_.end() || entryIt->second.paused) break;
-            Running& running = entryIt->second.actions[i];
+            entry = entryInPass(target);
+            if (!entry || entry->paused) break;
+            Running& running = entry->actions[i];
             if (running.removed) continue;
             RefPtr<Action> action = running.action;
             float step = running.fresh ? 0 : dt;
             running.fresh = false;
             if (action->step(step)) {
-                auto again = targets_.find(key);
-                if (again != targets_.end() && !again->second.actions[i].removed) {
-                    again->second.actions[i].removed = true;
+                entry = entryInPass(target);
+                if (entry && !entry->actions[i].removed) {
+                    entry->actions[i].removed = true;
                     action->stop();
                 }
             }

@@ -158,11 +158,12 @@ void Director::drawScene() {
     renderer_->beginFrame(clearColor_);
     if (!renderer_->isNull() && TextureCache::getInstance()->isDecodeOnFirstUse()) {
         // Pictures are decoded when first drawn: rather than one after another as the draws
-        // reach them, the frame is recorded first and the pictures it draws decode together.
+        // reach them, the frame is recorded first, the pictures it draws decode together on
+        // worker threads, and the draws go out as their pictures come in.
         DrawRecorder recording(false);
         runningScene_->visit(recording, AffineTransform::IDENTITY);
-        Texture2D::decodeBeforeDrawing(recording.getTextures());
-        recording.replay(*renderer_);
+        PictureDecodes decodes(recording.getTextures());
+        recording.replay(*renderer_, [&decodes](Texture2D* texture) { decodes.handOver(texture); });
     } else {
         runningScene_->visit(*renderer_, AffineTransform::IDENTITY);
     }

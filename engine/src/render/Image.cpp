@@ -1,5 +1,7 @@
 #include "engine/Image.h"
 
+#include "render/PictureDecoders.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <zlib.h>
@@ -23,12 +25,32 @@ void initImageLibrary() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = size >= 0 && size < (1L << 30) && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
 } // namespace
 
 bool Image::decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height) {
     if (fullPath.empty()) return false;
+    std::vector<uint8_t> file;
+    if (!readWholeFile(fullPath, file)) return false;
+    // The kinds the game ships decode straight into RGBA; every other goes through SDL_image.
+    if (pictures::decodePng(file.data(), file.size(), pixels, width, height) ||
+        pictures::decodeJpeg(file.data(), file.size(), pixels, width, height))
+        return true;
     initImageLibrary();
-    SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1);
     if (!loaded) return false;
     // Pictures with an alpha channel decode as RGBA already; only the others are converted.
     SDL_Surface* rgba = loaded->format->format == SDL_PIXELFORMAT_RGBA32
@@ -152,8 +174,9 @@ void compressBand(Band& band, const uint8_t* pixels, size_t stride, int width, b
     const size_t rowBytes = size_t(width) * 4;
     band.filteredSize = size_t(band.rows) * (rowBytes + 1);
     z_stream z{};
-    // The quickest level: a screenshot is written while the game waits.
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    // The quickest level, looking only for runs: a screenshot is written while the game waits,
+    // and on filtered rows of a drawn picture runs find a little more, sooner, than the default.
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
     const size_t room = deflateBound(&z, uLong(band.filteredSize)) + 16;
     band.bytes.reset(new uint8_t[room + 6]);
     band.size = first ? 2 : 0;

@@ -9,14 +9,16 @@ void Renderer::drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blen
 
 void DrawRecorder::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                                       size_t indexCount, BlendMode blend) {
-    calls_.push_back({texture, vertices_.size(), vertexCount, indices_.size(), indexCount, blend});
+    const bool first = texture && seen_.insert(texture).second;
+    if (first) textures_.push_back(texture);
+    calls_.push_back({texture, vertices_.size(), vertexCount, indices_.size(), indexCount, blend, first});
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     indices_.insert(indices_.end(), indices, indices + indexCount);
-    if (texture && seen_.insert(texture).second) textures_.push_back(texture);
 }
 
-void DrawRecorder::replay(Renderer& renderer) {
+void DrawRecorder::replay(Renderer& renderer, const std::function<void(Texture2D*)>& beforeFirstDraw) {
     for (const Call& call : calls_) {
+        if (call.firstDraw && beforeFirstDraw) beforeFirstDraw(call.texture);
         renderer.drawTriangles(call.texture, vertices_.data() + call.firstVertex, call.vertexCount,
                                indices_.data() + call.firstIndex, call.indexCount, call.blend);
     }

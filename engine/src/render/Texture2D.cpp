@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <SDL.h>
+
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -70,17 +72,56 @@ void Texture2D::takeDecoded(Image::Decoded& decoded) const {
     }
 }
 
-void Texture2D::decodeBeforeDrawing(const std::vector<Texture2D*>& textures) {
-    std::vector<Image::Decoded> files;
-    std::vector<Texture2D*> waiting;
+PictureDecodes::PictureDecodes(const std::vector<Texture2D*>& textures) {
     for (Texture2D* texture : textures) {
         if (!texture || !texture->isAwaitingFirstDecode()) continue;
-        if (std::find(waiting.begin(), waiting.end(), texture) != waiting.end()) continue;
-        waiting.push_back(texture);
-        files.push_back({texture->path_, {}, 0, 0, false});
+        if (std::find(textures_.begin(), textures_.end(), texture) != textures_.end()) continue;
+        textures_.emplace_back(texture);
+        files_.push_back({texture->getPath(), {}, 0, 0, false});
+        // The pixels' memory is taken here, on the drawing thread (a PNG's filter bytes too), and
+        // only filled by the workers: once the backend has its copy and lets them go, its copy
+        // of the next picture can reuse memory already touched instead of fresh pages.
+        const size_t w = size_t(texture->getPixelsWide()), h = size_t(texture->getPixelsHigh());
+        files_.back().pixels.reserve(h * (w * 4 + 1));
     }
-    Image::decodeFiles(files, std::min(8u, std::thread::hardware_concurrency()));
-    for (size_t i = 0; i < waiting.size(); ++i) waiting[i]->takeDecoded(files[i]);
+    done_.assign(files_.size(), false);
+    handedOver_.assign(files_.size(), false);
+    const size_t threads = std::min<size_t>(files_.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    for (size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+}
+
+PictureDecodes::~PictureDecodes() {
+    for (std::thread& worker : workers_) worker.join();
+    for (const RefPtr<Texture2D>& texture : textures_) handOver(texture.get());
+}
+
+void PictureDecodes::work() {
+    // In the order given: the picture drawn first is ready first.
+    for (size_t i = next_++; i < files_.size(); i = next_++) {
+        Image::Decoded& file = files_[i];
+        file.ok = Image::decodeFile(file.fullPath, file.pixels, file.width, file.height);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_[i] = true;
+        }
+        decoded_.notify_all();
+    }
+    // SDL keeps per-thread state (its error message) that only its own threads free.
+    SDL_TLSCleanup();
+}
+
+void PictureDecodes::handOver(Texture2D* texture) {
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (textures_[i].get() != texture) continue;
+        if (handedOver_[i]) return;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            decoded_.wait(lock, [&] { return bool(done_[i]); });
+        }
+        handedOver_[i] = true;
+        texture->takeDecoded(files_[i]);
+        return;
+    }
 }
 
 bool Texture2D::releasePixels() {

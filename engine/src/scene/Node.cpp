@@ -28,7 +28,7 @@ Node::~Node() {
     children_.clear();
     Director* director = Director::getInstance();
     director->getScheduler()->unscheduleAllForTarget(this);
-    director->getActionManager()->removeAllActionsFromTarget(this);
+    director->getActionManager()->forgetTarget(this);
     director->getEventDispatcher()->removeEventListenersForTarget(this);
     NotificationCenter::getInstance()->removeAllObservers(this);
 }

@@ -1,6 +1,8 @@
 // [Engine][Actions] timing, leftover time and easing.
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <string>
 
 #include "engine/ActionEase.h"
 #include "engine/Actions.h"
@@ -170,6 +172,53 @@ TEST_F(Actions, RelativeMoveKeepsWhatElseMovedTheNodeMeanwhile) {
     stepFor(0.5f);
     EXPECT_NEAR(node->getPositionX(), 100, 1e-3);
     EXPECT_NEAR(node->getPositionY(), 400, 1e-3);
+}
+
+// Every node of this kind is made in the same storage, as an allocator may hand the memory of
+// a node just freed to the next one made.
+class SameAddressNode : public Node {
+public:
+    static void* operator new(size_t size) {
+        EXPECT_LE(size, sizeof storage_);
+        return storage_;
+    }
+    static void operator delete(void*) {}
+    static SameAddressNode* create() { return createAndInit<SameAddressNode>(); }
+
+private:
+    alignas(std::max_align_t) static inline unsigned char storage_[sizeof(Node) + 256];
+};
+
+// A node freed by an action while the frame's actions run, and a new node made at its address
+// in the same step: the new node's actions start on the next frame, behind those already
+// running, and are not paused because the old node was. (They took over the old node's place in
+// the order and its pause, so what ran first depended on where the allocator put things.)
+TEST_F(Actions, ANodeMadeWhereAFreedOneWasStartsAfresh) {
+    for (const bool oldNodeWasPaused : {false, true}) {
+        SCOPED_TRACE(oldNodeWasPaused ? "the freed node was paused" : "the freed node was running");
+        std::string ran;
+        SameAddressNode* old = SameAddressNode::create();
+        old->retain();
+        scene->addChild(old);
+        old->runAction(RepeatForever::create(Sequence::create({DelayTime::create(1.0f / 60), CallFunc::create([&] { ran += 'o'; })})));
+        if (oldNodeWasPaused) old->pause();
+        step();  // the frame's pool lets go of the new nodes: releasing `old` below is its end
+        Node* replacer = addNode();
+        replacer->runAction(CallFunc::create([&] {
+            old->removeFromParent();
+            old->release();  // the last reference: freed here, mid-step
+            SameAddressNode* fresh = SameAddressNode::create();
+            ASSERT_EQ(static_cast<void*>(fresh), static_cast<void*>(old));
+            scene->addChild(fresh);
+            fresh->runAction(RepeatForever::create(Sequence::create({DelayTime::create(1.0f / 60), CallFunc::create([&] { ran += 'f'; })})));
+        }));
+        Node* later = addNode();
+        later->runAction(RepeatForever::create(Sequence::create({DelayTime::create(1.0f / 60), CallFunc::create([&] { ran += 'l'; })})));
+        step(5);
+        // The step the replacement happens in, then every frame the later node first, the new one after it.
+        EXPECT_EQ(ran.substr(ran.size() - 6), "lflflf") << ran;
+        scene->removeAllChildren();
+    }
 }
 
 struct CurveCase {

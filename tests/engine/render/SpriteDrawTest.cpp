@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Layer.h"
@@ -208,15 +209,13 @@ TEST_F(SpriteDrawTest, PictureFromAFileLetsItsPixelsGoOnceUploadedAndDrawsTheSam
     TextureCache::getInstance()->removeTexture(texture);
 }
 
-TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingAndNoOthers) {  // [Engine][Render]
-    // Notes, when the frame's first triangles come, which of the watched pictures are decoded.
+TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingThemAndNoOthers) {  // [Engine][Render]
+    // Notes, for each draw, whether its picture was decoded by then.
     struct Probe : Renderer {
-        std::vector<const Texture2D*> watched;
-        std::vector<bool> decodedAtFirstDraw;
+        std::vector<std::pair<const Texture2D*, bool>> draws;
         void beginFrame(const Color4B&) override {}
-        void drawTriangles(Texture2D*, const Vertex*, size_t, const int*, size_t, BlendMode) override {
-            if (decodedAtFirstDraw.empty())
-                for (const Texture2D* texture : watched) decodedAtFirstDraw.push_back(texture->arePixelsInMemory());
+        void drawTriangles(Texture2D* texture, const Vertex*, size_t, const int*, size_t, BlendMode) override {
+            draws.emplace_back(texture, texture && texture->arePixelsInMemory());
         }
         void endFrame() override {}
     };
@@ -247,13 +246,13 @@ TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingAndNoOthers) 
 
     auto probe = std::make_unique<Probe>();
     Probe* seen = probe.get();
-    seen->watched = {ball, sheet, glow};
     director->setRenderer(std::move(probe));
     sdl = nullptr;
     step();
-    EXPECT_EQ(seen->decodedAtFirstDraw, (std::vector<bool>{true, true, false}))
-        << "the pictures drawn are decoded before anything is drawn, the hidden one not at all";
-    EXPECT_TRUE(glow->isAwaitingFirstDecode());
+    // The probe never asks for pixels: the frame decoded each picture before drawing it.
+    using Draw = std::pair<const Texture2D*, bool>;
+    EXPECT_EQ(seen->draws, (std::vector<Draw>{{ball, true}, {ball, true}, {sheet, true}}));
+    EXPECT_TRUE(glow->isAwaitingFirstDecode()) << "the hidden sprite's picture is not decoded at all";
 
     // Recorded and then drawn, the frame has the pixels of a frame drawn straight.
     auto renderer = SdlRenderer::createOffscreen(768, 1024);

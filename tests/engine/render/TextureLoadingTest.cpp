@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,72 @@ using namespace engine;
 
 namespace {
 const std::string kDemo = std::string(BQ_FIXTURES_DIR) + "/demo/";
+
+// What SDL_image and SDL's RGBA conversion make of a picture file; empty when it does not read.
+std::vector<uint8_t> decodedBySdl(const std::string& path, int& width, int& height) {
+    std::vector<uint8_t> pixels;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return pixels;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return pixels;
+    width = rgba->w;
+    height = rgba->h;
+    for (int row = 0; row < rgba->h; ++row) {
+        const auto* line = static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch);
+        pixels.insert(pixels.end(), line, line + size_t(rgba->w) * 4);
+    }
+    SDL_FreeSurface(rgba);
+    return pixels;
+}
+
+void putBig32(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
+}
+
+void putChunk(std::string& out, const char* type, const std::string& body) {
+    putBig32(out, uint32_t(body.size()));
+    const std::string typed = std::string(type, 4) + body;
+    out += typed;
+    putBig32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+// A PNG of `channels` (3: RGB, 4: RGBA) 8-bit samples, row y filtered with filter y % 5 (None,
+// Sub, Up, Average, Paeth), its compressed stream cut into IDAT chunks of `chunkBytes`, a text
+// chunk before them; `keepStream` cuts the compressed stream down to that share.
+std::string pngFile(const std::vector<uint8_t>& samples, int width, int height, int channels, size_t chunkBytes,
+                    double keepStream = 1) {
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    std::string filtered;
+    for (int y = 0; y < height; ++y) {
+        const int filter = y % 5;
+        filtered.push_back(char(filter));
+        for (size_t x = 0; x < rowBytes; ++x) {
+            const int here = samples[size_t(y) * rowBytes + x];
+            const int left = x >= size_t(channels) ? samples[size_t(y) * rowBytes + x - size_t(channels)] : 0;
+            const int up = y > 0 ? samples[size_t(y - 1) * rowBytes + x] : 0;
+            const int corner = y > 0 && x >= size_t(channels) ? samples[size_t(y - 1) * rowBytes + x - size_t(channels)] : 0;
+            const int p = left + up - corner, pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - corner);
+            const int paeth = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+            const int predicted[5] = {0, left, up, (left + up) / 2, paeth};
+            filtered.push_back(char(uint8_t(here - predicted[filter])));
+        }
+    }
+    std::string stream(compressBound(uLong(filtered.size())), '\0');
+    uLongf streamBytes = uLongf(stream.size());
+    compress2(reinterpret_cast<Bytef*>(stream.data()), &streamBytes, reinterpret_cast<const Bytef*>(filtered.data()),
+              uLong(filtered.size()), 6);
+    stream.resize(size_t(double(streamBytes) * keepStream));
+    std::string out = "\x89PNG\r\n\x1A\n", header;
+    putBig32(header, uint32_t(width));
+    putBig32(header, uint32_t(height));
+    header += std::string{8, char(channels == 4 ? 6 : 2), 0, 0, 0};
+    putChunk(out, "IHDR", header);
+    putChunk(out, "tEXt", std::string("Comment") + '\0' + "test picture");
+    for (size_t at = 0; at < stream.size(); at += chunkBytes) putChunk(out, "IDAT", stream.substr(at, chunkBytes));
+    putChunk(out, "IEND", "");
+    return out;
+}
 } // namespace
 
 class TextureLoadingTest : public bq::test::EngineFixture {
@@ -305,6 +373,52 @@ TEST_F(TextureLoadingTest, PicturesDecodeAsSdlConvertsThemAndScreenshotsReadBack
     EXPECT_FALSE(std::filesystem::exists("/no-such-dir/shot.png"));
     EXPECT_FALSE(Image::writePng(scratch.path() + "none.png", pixel, 0, 1));
     EXPECT_FALSE(Image::writePng(scratch.path() + "short.png", pixel, 1, 1, 3)) << "rows closer than a row's width";
+}
+
+TEST_F(TextureLoadingTest, PngsOfEveryRowFilterAndChunkLayoutDecodeAsSdlDecodesThem) {  // [Engine][Render][Texture]
+    struct Case {
+        int width, height, channels;
+        size_t chunkBytes;
+    };
+    // RGBA in one chunk and in many small ones, a one-pixel column and row, and RGB (which
+    // takes SDL_image's path).
+    const Case cases[] = {{61, 23, 4, 1 << 20}, {61, 23, 4, 7}, {1, 9, 4, 1 << 20}, {9, 1, 4, 5}, {17, 11, 3, 1 << 20}};
+    bq::test::ScratchDirectory scratch;
+    uint32_t noise = 99;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.channels << " channels, chunks of " << c.chunkBytes);
+        std::vector<uint8_t> samples(size_t(c.width) * size_t(c.height) * size_t(c.channels));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            noise = noise * 1103515245u + 12345u;
+            // Smooth runs, noise, and a few levels (where the Paeth predictor's ties come up).
+            const uint8_t levels[4] = {0, 60, 120, 180};
+            samples[i] = i % 7 < 2 ? uint8_t(i / 13) : i % 7 < 4 ? uint8_t(noise >> 16) : levels[(noise >> 20) % 4];
+        }
+        const std::string path = scratch.path() + "filters.png";
+        std::ofstream(path, std::ios::binary) << pngFile(samples, c.width, c.height, c.channels, c.chunkBytes);
+        int sw = 0, sh = 0, w = 0, h = 0;
+        const std::vector<uint8_t> expected = decodedBySdl(path, sw, sh);
+        ASSERT_FALSE(expected.empty()) << IMG_GetError();
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(Image::decodeFile(path, pixels, w, h));
+        EXPECT_EQ(w, sw);
+        EXPECT_EQ(h, sh);
+        EXPECT_TRUE(pixels == expected);
+    }
+
+    // Damaged files do not decode: a flipped byte in the compressed data (its chunk's checksum no
+    // longer matches), a stream cut short.
+    std::vector<uint8_t> samples(40 * 30 * 4);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * i / 7);
+    std::string flipped = pngFile(samples, 40, 30, 4, 1 << 20);
+    flipped[flipped.find("IDAT") + 20] ^= 0x10;
+    for (const std::string& bad : {flipped, pngFile(samples, 40, 30, 4, 1 << 20, 0.5)}) {
+        const std::string path = scratch.path() + "bad.png";
+        std::ofstream(path, std::ios::binary) << bad;
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_FALSE(Image::decodeFile(path, pixels, w, h));
+    }
 }
 
 TEST_F(TextureLoadingTest, PicturesDecodedOnFirstUseAreMeasuredFirstAndDecodedWhenAsked) {  // [Engine][Render][Texture]

@@ -1,0 +1,205 @@
+#include "render/PictureDecoders.h"
+
+#include <csetjmp>
+#include <cstdio>  // before jpeglib.h, which needs FILE
+#include <cstring>
+#include <utility>
+
+#include <jpeglib.h>
+#include <libdeflate.h>
+
+namespace engine::pictures {
+
+namespace {
+
+uint32_t big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+uint32_t load4(const uint8_t* p) {
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
+void store4(uint8_t* p, uint32_t value) { std::memcpy(p, &value, 4); }
+
+// The four bytes of a pixel added channel by channel, each wrapping on its own.
+uint32_t addBytes(uint32_t a, uint32_t b) { return ((a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu)) ^ ((a ^ b) & 0x80808080u); }
+
+// One pixel, a channel a lane, wide enough for the Paeth predictor's sums.
+using Lanes = int16_t __attribute__((vector_size(8)));
+
+Lanes lanesOf(const uint8_t* p) { return Lanes{p[0], p[1], p[2], p[3]}; }
+
+Lanes magnitude(Lanes x) {
+    const Lanes sign = x >> 15;
+    return (x ^ sign) - sign;
+}
+
+// Undoes the rows' filters in place. Row y arrives as its filter byte and its 4 × width bytes at
+// y × (rowBytes + 1) and leaves as pixels at y × rowBytes: every write lands on bytes already
+// read, and the row above is final by then.
+bool unfilter(uint8_t* data, size_t rowBytes, int height) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = data + size_t(y) * (rowBytes + 1);
+        int filter = *in++;
+        uint8_t* out = data + size_t(y) * rowBytes;
+        const uint8_t* up = y > 0 ? out - rowBytes : nullptr;
+        if (!up && filter == 2) filter = 0;  // the row above the first is zeros
+        if (!up && filter == 4) filter = 1;
+        switch (filter) {
+        case 0:
+            std::memmove(out, in, rowBytes);
+            break;
+        case 1: {  // Sub: plus the pixel to the left
+            uint32_t left = 0;
+            for (size_t x = 0; x < rowBytes; x += 4) {
+                left = addBytes(left, load4(in + x));
+                store4(out + x, left);
+            }
+            break;
+        }
+        case 2:  // Up: plus the pixel above
+            for (size_t x = 0; x < rowBytes; ++x) out[x] = uint8_t(in[x] + up[x]);
+            break;
+        case 3: {  // Average: plus the mean of left and above, rounded down
+            uint32_t left = 0;
+            for (size_t x = 0; x < rowBytes; x += 4) {
+                const uint32_t above = up ? load4(up + x) : 0;
+                const uint32_t mean = (left & above) + (((left ^ above) & 0xFEFEFEFEu) >> 1);
+                left = addBytes(mean, load4(in + x));
+                store4(out + x, left);
+            }
+            break;
+        }
+        case 4: {  // Paeth: plus whichever of left, above and above-left is nearest left + above - above-left
+            Lanes left{0, 0, 0, 0}, corner{0, 0, 0, 0};
+            for (size_t x = 0; x < rowBytes; x += 4) {
+                const Lanes above = lanesOf(up + x);
+                const Lanes toLeft = magnitude(above - corner), toAbove = magnitude(left - corner),
+                            toCorner = magnitude(left + above - corner - corner);
+                const Lanes takeLeft = (toLeft <= toAbove) & (toLeft <= toCorner);
+                const Lanes takeAbove = toAbove <= toCorner;
+                const Lanes predicted = (takeLeft & left) | (~takeLeft & ((takeAbove & above) | (~takeAbove & corner)));
+                left = (lanesOf(in + x) + predicted) & 0xFF;
+                for (int k = 0; k < 4; ++k) out[x + size_t(k)] = uint8_t(left[k]);
+                corner = above;
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveJpeg(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+void quietJpeg(j_common_ptr) {}
+
+} // namespace
+
+bool decodePng(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(file, kSignature, 8) != 0) return false;
+    uint32_t w = 0, h = 0;
+    bool header = false;
+    std::vector<std::pair<const uint8_t*, size_t>> data;  // the IDAT chunks' bodies
+    size_t dataBytes = 0;
+    for (size_t at = 8; at + 12 <= size;) {
+        const uint32_t length = big32(file + at);
+        if (length > size - at - 12) return false;
+        const uint8_t* type = file + at + 4;
+        const uint8_t* body = type + 4;
+        const bool critical = (type[0] & 0x20) == 0;
+        if (critical && libdeflate_crc32(0, type, size_t(length) + 4) != big32(body + length)) return false;
+        if (!header) {
+            // 8 bits a channel, RGBA, the one compression and filter method, not interlaced.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+            w = big32(body);
+            h = big32(body + 4);
+            if (body[8] != 8 || body[9] != 6 || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
+            header = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            data.emplace_back(body, length);
+            dataBytes += length;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        } else if (critical && std::memcmp(type, "PLTE", 4) != 0) {
+            return false;  // a chunk a reader must understand, and this one does not
+        }
+        at += 12 + size_t(length);
+    }
+    // Pictures past 2^28 bytes go to the general path.
+    if (!header || data.empty() || w == 0 || h == 0 || w > (1u << 20) || h > (1u << 20) ||
+        uint64_t(h) * (uint64_t(w) * 4 + 1) > (uint64_t(1) << 28))
+        return false;
+    std::vector<uint8_t> joined;
+    const uint8_t* stream = data.front().first;
+    if (data.size() > 1) {
+        joined.reserve(dataBytes);
+        for (const auto& [bytes, length] : data) joined.insert(joined.end(), bytes, bytes + length);
+        stream = joined.data();
+    }
+    const size_t rowBytes = size_t(w) * 4;
+    const size_t filteredBytes = size_t(h) * (rowBytes + 1);
+    pixels.resize(filteredBytes);
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return false;
+    size_t read = 0, written = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(inflater, stream, dataBytes, pixels.data(), filteredBytes, &read, &written);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS || written != filteredBytes || !unfilter(pixels.data(), rowBytes, int(h))) {
+        pixels.clear();
+        return false;
+    }
+    pixels.resize(rowBytes * h);
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height) {
+    if (size < 4 || file[0] != 0xFF || file[1] != 0xD8) return false;
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpeg;
+    error.manager.output_message = quietJpeg;
+    jpeg_create_decompress(&info);
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        pixels.clear();
+        return false;
+    }
+    jpeg_mem_src(&info, const_cast<unsigned char*>(file), static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    // Colour pictures only (grey and CMYK ones take the general path), with the library's
+    // default decoding, as SDL_image decodes them.
+    if (info.jpeg_color_space != JCS_YCbCr || info.num_components != 3 ||
+        uint64_t(info.image_width) * info.image_height * 4 > (uint64_t(1) << 28)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    const size_t rowBytes = size_t(info.output_width) * 4;
+    pixels.resize(rowBytes * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + size_t(info.output_scanline) * rowBytes;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    width = int(info.output_width);
+    height = int(info.output_height);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return width > 0 && height > 0;
+}
+
+} // namespace engine::pictures
