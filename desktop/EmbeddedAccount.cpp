@@ -10,22 +10,50 @@
 
 namespace bq::desktop {
 
+namespace {
+
+void reportPlayingOffline(const std::string& error) {
+    std::fprintf(stderr, "bramblequox: the account service could not start (%s); playing offline\n", error.c_str());
+}
+
+} // namespace
+
 EmbeddedAccount::EmbeddedAccount() = default;
 EmbeddedAccount::~EmbeddedAccount() = default;
 
 bool EmbeddedAccount::start(const std::string& dataDir, std::string& error) {
     const std::string dir = (std::filesystem::path(dataDir) / kEmbeddedAccountDir).string();
-    if (!account::initServiceDirectory(dir, "", error)) return false;
+    // The client reads the authority on its first request, which may come at once: it is made
+    // (on the first run) or checked here, before the client is pointed at the service.
+    if (!account::initServiceCertificates(dir, error)) return false;
     account::AccountServer::Options options;
     options.dir = dir;
     options.host = "127.0.0.1";
     options.port = 0;
-    // One player on this machine: a few connections, one password hash at a time.
-    options.settings.threads = 8;
+    // One player on this machine: the game's client sends one request at a time, so two threads
+    // (each started with the service and joined at the end of the game), one password hash at a
+    // time.
+    options.settings.threads = 2;
     options.settings.hashesAtOnce = 1;
     options.settings.databaseConnections = 1;
-    server_ = account::AccountServer::start(options, error);
+    options.prepare = [dir](std::string& fault) { return account::initServiceDatabase(dir, "", fault); };
+    options.failed = reportPlayingOffline;
+    server_ = account::AccountServer::startInBackground(options, error);
     return server_ != nullptr;
+}
+
+bool EmbeddedAccount::isRunning() const {
+    if (!server_) return false;
+    const account::AccountServer::State state = server_->state();
+    return state == account::AccountServer::State::STARTING || state == account::AccountServer::State::SERVING;
+}
+
+bool EmbeddedAccount::waitUntilStarted(std::string& error) const {
+    if (!server_) {
+        error = "the service was not started";
+        return false;
+    }
+    return server_->waitUntilStarted(error);
 }
 
 std::string EmbeddedAccount::baseUrl() const { return server_ ? server_->baseUrl() : std::string(); }
@@ -45,8 +73,7 @@ void connectAccountService(const HostOptions& options, bool signsIn, EmbeddedAcc
             endpoint.liveBaseUrl = endpoint.devBaseUrl = embedded.baseUrl();
             endpoint.caFile = embedded.caFile();
         } else {
-            std::fprintf(stderr, "bramblequox: the account service could not start (%s); playing offline\n",
-                         error.c_str());
+            reportPlayingOffline(error);
             endpoint.offline = true;
         }
     }

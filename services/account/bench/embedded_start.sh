@@ -2,7 +2,7 @@
 # What the embedded account service adds to the game's start: one headless frame on a fresh data
 # directory (the first run: certificates and database are made) and on the same one again,
 # against the same runs with --offline; and, when strace is there, the time from the process's
-# start to the service listening on its port on a first run. Prints medians of RUNS runs, in ms.
+# start to the service's port listening and to its serving, on a first run. Prints medians of RUNS runs, in ms.
 #   services/account/bench/embedded_start.sh [BUILD_DIR] [RUNS]   (default build/release 7)
 set -euo pipefail
 build=${1:-build/release}
@@ -37,16 +37,19 @@ for kind in embedded offline; do
     "$(printf '%s\n' "${first[@]}" | median)" "$(printf '%s\n' "${again[@]}" | median)" "$runs"
 done
 
-# From execve to listen(): the service is ready for the client from then on.
+# From execve to listen() (the port is open: the client is pointed there and a connection waits
+# in the backlog) and to the first accept() (the service serves; its start runs beside the game's).
 if command -v strace >/dev/null; then
-  ready=()
+  listening=(); serving=()
   for ((i = 0; i < runs; i++)); do
     trace="$scratch/trace-$i"
-    strace -f --seccomp-bpf -ttt -e trace=execve,listen -o "$trace" \
+    strace -f --seccomp-bpf -ttt -e trace=execve,listen,accept,accept4 -o "$trace" \
       "$game" --headless --frames 1 --data-dir "$scratch/ready-$i" >/dev/null
-    ready+=("$(awk '/execve\(/ && !start { start = $2 } /listen\(/ && !ready { ready = $2 }
-                    END { printf "%d\n", (ready - start) * 1000 }' "$trace")")
+    read -r l s < <(awk '/execve\(/ && !start { start = $2 } /listen\(/ && !ready { ready = $2 }
+                         /accept4?\(/ && !serving { serving = $2 }
+                         END { printf "%d %d\n", (ready - start) * 1000, (serving - start) * 1000 }' "$trace")
+    listening+=("$l"); serving+=("$s")
   done
-  printf 'embedded first run: process start to the service listening %5s ms (median of %d)\n' \
-    "$(printf '%s\n' "${ready[@]}" | median)" "$runs"
+  printf 'embedded first run: process start to the port listening %5s ms, to the service serving %5s ms (median of %d)\n' \
+    "$(printf '%s\n' "${listening[@]}" | median)" "$(printf '%s\n' "${serving[@]}" | median)" "$runs"
 fi

@@ -96,7 +96,7 @@ std::string databaseLocation(const std::string& dir, const std::string& database
     return database.empty() ? (fs::path(dir) / kDatabaseFileName).string() : database;
 }
 
-bool initServiceDirectory(const std::string& dir, const std::string& database, std::string& error) {
+bool initServiceCertificates(const std::string& dir, std::string& error) {
     const fs::path root(dir);
     std::error_code code;
     fs::create_directories(root, code);
@@ -126,7 +126,10 @@ bool initServiceDirectory(const std::string& dir, const std::string& database, s
             return false;
         }
     }
+    return true;
+}
 
+bool initServiceDatabase(const std::string& dir, const std::string& database, std::string& error) {
     try {
         std::unique_ptr<Database> db = openDatabase(databaseLocation(dir, database), 1);
         AccountStore store(*db);
@@ -137,6 +140,10 @@ bool initServiceDirectory(const std::string& dir, const std::string& database, s
         return false;
     }
     return true;
+}
+
+bool initServiceDirectory(const std::string& dir, const std::string& database, std::string& error) {
+    return initServiceCertificates(dir, error) && initServiceDatabase(dir, database, error);
 }
 
 } // namespace bq::account

@@ -6,6 +6,7 @@
 #include "DesktopHost.h"
 #include "EmbeddedAccount.h"
 #include "ServiceClient.h"
+#include "account/ServiceDirectory.h"
 #include "sdk/AccountEndpoint.h"
 
 namespace bq::account::test {
@@ -52,13 +53,19 @@ TEST_F(EmbeddedAccountTest, WithNoAccountUrlTheHostServesItselfUnderTheDataDirec
         EXPECT_EQ(endpoint.gameId, kBramblequoxGameId) << "the game id the service knows";
         EXPECT_EQ(fs::path(endpoint.caFile), data / desktop::kEmbeddedAccountDir / kCaFileName);
 
+        // At once, while the service may still be making its database on the first run: the
+        // request waits for it.
         ServiceClient client(endpoint.liveBaseUrl, endpoint.caFile);
         Answer registered = client.post("account/register", {{"username", "kim"}, {"password", "secret"}, {"game_id", endpoint.gameId}, {"gender", "other"}});
         ASSERT_TRUE(registered.succeeded()) << registered.body << registered.transportError;
+        std::string error;
+        EXPECT_TRUE(embedded.waitUntilStarted(error)) << error;
+        EXPECT_TRUE(embedded.isRunning());
         std::ifstream in(endpoint.caFile);
         ca.assign(std::istreambuf_iterator<char>(in), {});
     }
-    // The next start finds the same service: the same authority, the same accounts.
+    // The next start finds the same service: the same authority, the same accounts (and again
+    // the first request comes straight after the start).
     desktop::EmbeddedAccount again;
     desktop::connectAccountService(options({}), true, again);
     const auto& endpoint = VemloxSDK::accountEndpoint();
@@ -131,6 +138,32 @@ TEST_F(EmbeddedAccountTest, AServiceThatCannotStartLeavesTheGameOffline) {
     desktop::connectAccountService(options({}), true, embedded);
     EXPECT_FALSE(embedded.isRunning());
     EXPECT_TRUE(VemloxSDK::accountEndpoint().offline);
+}
+
+TEST_F(EmbeddedAccountTest, AStartThatFailsInTheBackgroundLeavesTheClientRefusing) {
+    // A first run made the service; since then its database has been overwritten. The
+    // certificates are fine, so the client is pointed at the port before the store is found bad.
+    const fs::path dir = data / desktop::kEmbeddedAccountDir;
+    std::string error;
+    ASSERT_TRUE(initServiceCertificates(dir.string(), error)) << error;
+    std::ofstream(dir / kDatabaseFileName) << std::string(4096, 'x');
+
+    ::testing::internal::CaptureStderr();
+    desktop::EmbeddedAccount embedded;
+    desktop::connectAccountService(options({}), true, embedded);
+    const bool started = embedded.waitUntilStarted(error);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(embedded.isRunning());
+    EXPECT_NE(error.find("not a database"), std::string::npos) << error;
+    EXPECT_EQ(said, "bramblequox: the account service could not start (" + error + "); playing offline\n");
+
+    const auto& endpoint = VemloxSDK::accountEndpoint();
+    EXPECT_FALSE(endpoint.offline) << "pointed at the port before the start failed";
+    ServiceClient client(endpoint.liveBaseUrl, endpoint.caFile);
+    Answer refused = client.post("account/login-password", {{"username", "kim"}, {"password", "secret"}, {"game_id", endpoint.gameId}});
+    EXPECT_FALSE(refused.transportError.empty()) << "refused at once, as with no service: " << refused.body;
+    EXPECT_EQ(refused.status, 0);
 }
 
 } // namespace

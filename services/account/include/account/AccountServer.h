@@ -2,6 +2,7 @@
 // The account service over HTTPS: every action as a form POST below /api/1/, on a pool of
 // threads. Start it from a service directory made by initServiceDirectory.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,21 +20,44 @@ public:
         std::string certificateFile; // empty: the directory's server certificate and key
         std::string keyFile;
         ServiceSettings settings;
+        // Run first by the start, on its thread (making the database, say). False with the error.
+        std::function<bool(std::string& error)> prepare;
+        // Told on the start's thread when the start fails (not when it is stopped).
+        std::function<void(const std::string& error)> failed;
+    };
+
+    enum class State {
+        STARTING, // listening; connections wait in the backlog until the service serves
+        SERVING,
+        STOPPING,
+        STOPPED,
+        FAILED,   // the start failed: the socket is closed, connections are refused
     };
 
     // Opens the store and listens; returns once connections are accepted. nullptr with
     // `error` when the store, the certificate or the address cannot be had.
     static std::unique_ptr<AccountServer> start(const Options& options, std::string& error);
+    // Listens at once and does the rest of the start (`prepare`, the store, the TLS context, the
+    // threads) on a thread of its own: port(), baseUrl() and caFile() hold on return, and a
+    // client may connect straight away (it is answered once the service serves, or refused when
+    // the start fails). nullptr with `error` only when the address cannot be had.
+    static std::unique_ptr<AccountServer> startInBackground(const Options& options, std::string& error);
     ~AccountServer(); // stops
     AccountServer(const AccountServer&) = delete;
     AccountServer& operator=(const AccountServer&) = delete;
+
+    State state() const;
+    // Waits for the start to end: true once the service serves, false with `error` when the start
+    // failed or the server was stopped first.
+    bool waitUntilStarted(std::string& error) const;
 
     int port() const;
     // "https://HOST:PORT/api/1/", what the game's client takes as its base URL.
     std::string baseUrl() const;
     // The authority the client must trust for this server.
     std::string caFile() const;
-    // Stops accepting, finishes the requests in hand. Called by the destructor too.
+    // Stops accepting, finishes the requests in hand; while starting, waits for the step in
+    // hand (none takes long) and starts nothing more. Called by the destructor too.
     void stop();
 
 private:

@@ -23,4 +23,10 @@ std::string databaseLocation(const std::string& dir, const std::string& database
 // the authority keeps trusting it; makes new ones otherwise. False with `error` on failure.
 bool initServiceDirectory(const std::string& dir, const std::string& database, std::string& error);
 
+// Its two halves. The certificates: `dir` and what it takes for a client to trust the service
+// (each file complete once it is there; reading and checking them costs about a millisecond,
+// making them a few on the first start). The database: every table and the Bramblequox game.
+bool initServiceCertificates(const std::string& dir, std::string& error);
+bool initServiceDatabase(const std::string& dir, const std::string& database, std::string& error);
+
 } // namespace bq::account
