@@ -110,6 +110,15 @@ void PictureDecodes::work() {
     SDL_TLSCleanup();
 }
 
+bool PictureDecodes::isReady(const Texture2D* texture) {
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (textures_[i].get() != texture) continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_[i];
+    }
+    return true;
+}
+
 void PictureDecodes::handOver(Texture2D* texture) {
     for (size_t i = 0; i < textures_.size(); ++i) {
         if (textures_[i].get() != texture) continue;
