@@ -143,6 +143,44 @@ void BM_StartUpToFirstFrame_Screenshot(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstFrame_Screenshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The price of the picture: start-up to the first frame without the account service, with and
+// without a screenshot, in pairs run one after the other (so both see the same load), medians
+// of seven pairs. `ratio` is the screenshot run's median wall time over the plain one's.
+void BM_FirstFrameScreenshotRatio(benchmark::State& state) {
+    const std::vector<std::string> plain = {"--headless", "--offline", "--frames", "1", "--data-dir", scratchDir()};
+    std::vector<std::string> shot = plain;
+    shot.insert(shot.end(), {"--screenshot", scratchDir() + "/first.png"});
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::vector<double> plainSeconds, shotSeconds, shotCpu;
+    long shotPeak = 0;
+    for (auto _ : state) {
+        plainSeconds.clear();
+        shotSeconds.clear();
+        shotCpu.clear();
+        for (int pair = 0; pair < 7; ++pair) {
+            HostRun a, b;
+            if (!runHost(plain, a) || !runHost(shot, b)) {
+                state.SkipWithError("the host failed");
+                return;
+            }
+            plainSeconds.push_back(a.seconds);
+            shotSeconds.push_back(b.seconds);
+            shotCpu.push_back(b.cpuSeconds);
+            shotPeak = b.peakKilobytes;
+        }
+        state.SetIterationTime(median(shotSeconds));
+    }
+    state.counters["plain_ms"] = median(plainSeconds) * 1e3;
+    state.counters["screenshot_ms"] = median(shotSeconds) * 1e3;
+    state.counters["ratio"] = median(shotSeconds) / median(plainSeconds);
+    state.counters["screenshot_cpu_ms"] = median(shotCpu) * 1e3;
+    state.counters["screenshot_peak_MB"] = static_cast<double>(shotPeak) / 1024.0;
+}
+BENCHMARK(BM_FirstFrameScreenshotRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Ten seconds of a level with a picture of the last frame.
 void BM_TenSecondsWithScreenshot(benchmark::State& state) {
     runTimed(state, {"--headless", "--level", "1", "--frames", "600", "--screenshot", scratchDir() + "/last.png",

@@ -4,6 +4,9 @@
 #include <climits>
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -120,7 +123,16 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         engine::AudioEngine::update();
         if (director->isEndRequested()) break;
     }
-    if (offscreen) director->drawScene();
+    if (offscreen) {
+#ifdef __GLIBC__
+        // The frame's big buffers (pictures, the renderer's copies of them) come from the heap and
+        // go back to it rather than to and from the system: each picture's copy then reuses memory
+        // the one before let go, already touched, instead of faulting in fresh pages.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+        director->drawScene();
+    }
     int code = application.finish ? application.finish() : 0;
     if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
     director->reset();

@@ -32,6 +32,9 @@ public:
     virtual void endFrame() = 0;
     // True when nothing reaches a screen or an image (the headless Null backend).
     virtual bool isNull() const { return false; }
+    // Makes room for a texture whose pixels are still to come (a frame does this while it waits
+    // for pictures to decode), so that its first draw only has to copy them in. Optional.
+    virtual void prepare(Texture2D*) {}
 
     // Draws the quad of four vertices (bottom-left, bottom-right, top-left, top-right).
     void drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blend);

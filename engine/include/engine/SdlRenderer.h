@@ -40,6 +40,8 @@ public:
     void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                        size_t indexCount, BlendMode blend) override;
     void endFrame() override;
+    // An SDL texture of the texture's size, empty until its pixels are uploaded at its first draw.
+    void prepare(Texture2D* texture) override;
 
     // Size of the output in pixels (the window's drawable size, or the surface's).
     int getOutputWidth() const;

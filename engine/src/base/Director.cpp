@@ -159,11 +159,16 @@ void Director::drawScene() {
     if (!renderer_->isNull() && TextureCache::getInstance()->isDecodeOnFirstUse()) {
         // Pictures are decoded when first drawn: rather than one after another as the draws
         // reach them, the frame is recorded first, the pictures it draws decode together on
-        // worker threads, and the draws go out as their pictures come in.
+        // worker threads, and the draws go out as their pictures come in. While a picture is
+        // still decoding, the backend makes room for the next ones.
         DrawRecorder recording(false);
         runningScene_->visit(recording, AffineTransform::IDENTITY);
         PictureDecodes decodes(recording.getTextures());
-        recording.replay(*renderer_, [&decodes](Texture2D* texture) { decodes.handOver(texture); });
+        size_t prepared = 0;
+        recording.replay(*renderer_, [&](Texture2D* texture) {
+            while (prepared < decodes.size() && !decodes.isReady(texture)) renderer_->prepare(decodes.getTextures()[prepared++].get());
+            decodes.handOver(texture);
+        });
     } else {
         runningScene_->visit(*renderer_, AffineTransform::IDENTITY);
     }

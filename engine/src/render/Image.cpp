@@ -174,8 +174,9 @@ void compressBand(Band& band, const uint8_t* pixels, size_t stride, int width, b
     const size_t rowBytes = size_t(width) * 4;
     band.filteredSize = size_t(band.rows) * (rowBytes + 1);
     z_stream z{};
-    // The quickest level: a screenshot is written while the game waits.
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    // The quickest level, looking only for runs: a screenshot is written while the game waits,
+    // and on filtered rows of a drawn picture runs find a little more, sooner, than the default.
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
     const size_t room = deflateBound(&z, uLong(band.filteredSize)) + 16;
     band.bytes.reset(new uint8_t[room + 6]);
     band.size = first ? 2 : 0;

@@ -186,6 +186,21 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     return sdlTexture;
 }
 
+void SdlRenderer::prepare(Texture2D* texture) {
+    auto* data = texture ? dynamic_cast<SdlTextureData*>(texture->getBackendData()) : nullptr;
+    if (!texture || (data && data->context.lock() == context_)) return;
+    SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                texture->getPixelsWide(), texture->getPixelsHigh());
+    if (!sdlTexture) return;
+    SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    auto fresh = std::make_unique<SdlTextureData>();
+    fresh->context = context_;
+    fresh->texture = sdlTexture;
+    fresh->version = ~texture->getPixelsVersion();  // stale: textureFor uploads the pixels into it
+    fresh->premultiplied = premultiplied_;
+    texture->setBackendData(std::move(fresh));
+}
+
 void SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture) {
     const std::vector<uint8_t>& pixels = texture->getPixels();
     if (premultiplied_) {

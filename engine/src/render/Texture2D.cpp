@@ -78,6 +78,11 @@ PictureDecodes::PictureDecodes(const std::vector<Texture2D*>& textures) {
         if (std::find(textures_.begin(), textures_.end(), texture) != textures_.end()) continue;
         textures_.emplace_back(texture);
         files_.push_back({texture->getPath(), {}, 0, 0, false});
+        // The pixels' memory is taken here, on the drawing thread (a PNG's filter bytes too), and
+        // only filled by the workers: once the backend has its copy and lets them go, its copy
+        // of the next picture can reuse memory already touched instead of fresh pages.
+        const size_t w = size_t(texture->getPixelsWide()), h = size_t(texture->getPixelsHigh());
+        files_.back().pixels.reserve(h * (w * 4 + 1));
     }
     done_.assign(files_.size(), false);
     handedOver_.assign(files_.size(), false);
@@ -103,6 +108,15 @@ void PictureDecodes::work() {
     }
     // SDL keeps per-thread state (its error message) that only its own threads free.
     SDL_TLSCleanup();
+}
+
+bool PictureDecodes::isReady(const Texture2D* texture) {
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (textures_[i].get() != texture) continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_[i];
+    }
+    return true;
 }
 
 void PictureDecodes::handOver(Texture2D* texture) {

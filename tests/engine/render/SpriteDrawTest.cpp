@@ -225,25 +225,31 @@ TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingThemAndNoOthe
         ~OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(false); }
     } onFirstUse;
     const std::string demo = std::string(BQ_FIXTURES_DIR) + "/demo/";
-    Texture2D* ball = cache->addImage(demo + "ball.png");
-    Texture2D* sheet = cache->addImage(demo + "sheet.png");
-    Texture2D* glow = cache->addImage(demo + "glow.png");
-    ASSERT_TRUE(ball && sheet && glow);
-    for (Texture2D* texture : {ball, sheet, glow}) ASSERT_TRUE(texture->isAwaitingFirstDecode());
-    // The ball twice, the sheet once, the glow hidden.
-    for (float x : {200.0f, 900.0f}) {
-        auto* sprite = Sprite::createWithTexture(ball);
-        sprite->setPosition(x, 1800);
-        scene->addChild(sprite);
-    }
-    auto* whole = Sprite::createWithTexture(sheet);
-    whole->setPosition(700, 1000);
-    scene->addChild(whole);
-    auto* hidden = Sprite::createWithTexture(glow);
-    hidden->setPosition(400, 400);
-    hidden->setVisible(false);
-    scene->addChild(hidden);
+    Texture2D *ball = nullptr, *sheet = nullptr, *glow = nullptr;
+    // Fresh textures, never decoded: the ball twice, the sheet once, the glow hidden.
+    auto stage = [&] {
+        for (const char* name : {"ball.png", "sheet.png", "glow.png"}) cache->removeTextureForKey(demo + name);
+        scene->removeAllChildren();
+        ball = cache->addImage(demo + "ball.png");
+        sheet = cache->addImage(demo + "sheet.png");
+        glow = cache->addImage(demo + "glow.png");
+        ASSERT_TRUE(ball && sheet && glow);
+        for (Texture2D* texture : {ball, sheet, glow}) ASSERT_TRUE(texture->isAwaitingFirstDecode());
+        for (float x : {200.0f, 900.0f}) {
+            auto* sprite = Sprite::createWithTexture(ball);
+            sprite->setPosition(x, 1800);
+            scene->addChild(sprite);
+        }
+        auto* whole = Sprite::createWithTexture(sheet);
+        whole->setPosition(700, 1000);
+        scene->addChild(whole);
+        auto* hidden = Sprite::createWithTexture(glow);
+        hidden->setPosition(400, 400);
+        hidden->setVisible(false);
+        scene->addChild(hidden);
+    };
 
+    stage();
     auto probe = std::make_unique<Probe>();
     Probe* seen = probe.get();
     director->setRenderer(std::move(probe));
@@ -254,16 +260,26 @@ TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingThemAndNoOthe
     EXPECT_EQ(seen->draws, (std::vector<Draw>{{ball, true}, {ball, true}, {sheet, true}}));
     EXPECT_TRUE(glow->isAwaitingFirstDecode()) << "the hidden sprite's picture is not decoded at all";
 
-    // Recorded and then drawn, the frame has the pixels of a frame drawn straight.
+    // Recorded and then drawn (the renderer making room for pictures still decoding), the frame
+    // has the pixels of a frame drawn straight.
+    stage();
     auto renderer = SdlRenderer::createOffscreen(768, 1024);
     sdl = renderer.get();
     director->setRenderer(std::move(renderer));
     drawFrame();
     const std::vector<uint8_t> recorded = pixels;
     EXPECT_NE(pixel(100, 124), kBlack) << "the ball is drawn";
+    EXPECT_FALSE(ball->arePixelsInMemory()) << "uploaded, and let go";
+    EXPECT_TRUE(glow->isAwaitingFirstDecode());
     cache->setDecodeOnFirstUse(false);
     ASSERT_TRUE(sdl->resizeOffscreen(770, 1024));  // a new renderer: the pictures go up again
     ASSERT_TRUE(sdl->resizeOffscreen(768, 1024));
+    drawFrame();
+    EXPECT_TRUE(pixels == recorded);
+    // Room made ahead on yet another renderer: the pictures go into it at their first draw.
+    ASSERT_TRUE(sdl->resizeOffscreen(770, 1024));
+    ASSERT_TRUE(sdl->resizeOffscreen(768, 1024));
+    for (Texture2D* texture : {ball, sheet}) sdl->prepare(texture);
     drawFrame();
     EXPECT_TRUE(pixels == recorded);
     for (Texture2D* texture : {ball, sheet, glow}) cache->removeTexture(texture);
