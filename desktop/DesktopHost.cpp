@@ -362,7 +362,7 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
         std::fputs(hostUsage().c_str(), stdout);
         return 0;
     }
-    const HostApplication application = options.demo ? demoApplication() : chosen;
+    HostApplication application = options.demo ? demoApplication() : chosen;
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
     if (options.resourcesDir.empty()) options.resourcesDir = defaultResourcesDir(argc > 0 ? argv[0] : nullptr);
     engine::FileUtils::getInstance()->setResourceRoot(options.resourcesDir);
@@ -389,6 +389,14 @@ int runHost(int argc, char** argv, const HostApplication& chosen) {
     // Runs in a throwaway directory never sign in: they start no service.
     EmbeddedAccount account;
     connectAccountService(options, application.signsIn && !throwaway, account);
+    if (account.isRunning()) {
+        // The service's port listens already (a request waits there); the rest of its start runs
+        // once the first frame is out, beside the game rather than in the way of its start-up.
+        application.beforeFrame = [before = application.beforeFrame, &account, frames = 0]() mutable {
+            if (++frames == 2) account.startServing();
+            return before ? before() : true;
+        };
+    }
 
     StopSignals signals;
     int code = -1;

@@ -38,8 +38,12 @@ bool EmbeddedAccount::start(const std::string& dataDir, std::string& error) {
     options.settings.databaseConnections = 1;
     options.prepare = [dir](std::string& fault) { return account::initServiceDatabase(dir, "", fault); };
     options.failed = reportPlayingOffline;
-    server_ = account::AccountServer::startInBackground(options, error);
+    server_ = account::AccountServer::openPort(options, error);
     return server_ != nullptr;
+}
+
+void EmbeddedAccount::startServing() {
+    if (server_) server_->startServing();
 }
 
 bool EmbeddedAccount::isRunning() const {

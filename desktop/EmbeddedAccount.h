@@ -23,12 +23,14 @@ public:
     EmbeddedAccount(const EmbeddedAccount&) = delete;
     EmbeddedAccount& operator=(const EmbeddedAccount&) = delete;
 
-    // Starts the service of `dataDir`/account (making it on the first run). Its certificates are
-    // made or checked and its port is open on return; the rest of the start goes on in the
-    // background, and a request made meanwhile is answered once it serves. A start that fails
-    // there says so on stderr and closes the port: requests are refused from then on. False with
-    // `error` when the certificates or the port cannot be had.
+    // Readies the service of `dataDir`/account (making it on the first run): its certificates are
+    // made or checked and its port listens on return, so the client can be pointed at it; a
+    // request made from then on waits until the service serves. False with `error` when the
+    // certificates or the port cannot be had.
     bool start(const std::string& dataDir, std::string& error);
+    // The rest of the start (the database, TLS, the threads), in the background. A start that
+    // fails there says so on stderr and closes the port: requests are refused from then on.
+    void startServing();
     bool isRunning() const; // starting or serving
     // Waits for the background start: true once the service serves, else false with `error`.
     bool waitUntilStarted(std::string& error) const;
@@ -44,8 +46,8 @@ inline constexpr const char* kEmbeddedAccountDir = "account";
 
 // Points the account client where `options` say, starting `embedded` when the run may sign in
 // (`signsIn`) and no service is named. A service that cannot start leaves the game offline,
-// with a message on stderr: the game itself still runs. It does not wait for the service's
-// background start.
+// with a message on stderr: the game itself still runs. The service serves once
+// `embedded.startServing()` is called (the host does it once the first frame is shown).
 void connectAccountService(const HostOptions& options, bool signsIn, EmbeddedAccount& embedded);
 
 } // namespace bq::desktop

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 
 namespace engine {
@@ -23,6 +25,16 @@ void initImageLibrary() {
     // Loading the codec libraries is not thread-safe; do it once before any decode.
     static std::once_flag once;
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+template <class Work>
+bool startThread(std::vector<std::thread>& threads, Work work) {
+    try {
+        threads.emplace_back(std::move(work));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -87,12 +99,14 @@ void Image::decodeFiles(std::vector<Decoded>& files, unsigned threads) {
             files[i].ok = decodeFile(files[i].fullPath, files[i].pixels, files[i].width, files[i].height);
     };
     std::vector<std::thread> helpers;
+    // A thread the system will not give is work the calling thread does itself.
     for (size_t t = 1; t < count; ++t) {
-        helpers.emplace_back([&] {
+        const bool started = startThread(helpers, [&] {
             decodeSome();
             // SDL keeps per-thread state (its error message) that only its own threads free.
             SDL_TLSCleanup();
         });
+        if (!started) break;
     }
     decodeSome();
     for (std::thread& helper : helpers) helper.join();
@@ -233,7 +247,10 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
         for (size_t i = next++; i < bandCount; i = next++) compressBand(bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
     };
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < std::min(threads, bandCount); ++t) helpers.emplace_back(compressSome);
+    // A thread the system will not give is work this one does itself.
+    for (size_t t = 1; t < std::min(threads, bandCount); ++t) {
+        if (!startThread(helpers, compressSome)) break;
+    }
     compressSome();
     for (std::thread& helper : helpers) helper.join();
     uLong adler = bands[0].adler;

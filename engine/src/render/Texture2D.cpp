@@ -1,6 +1,7 @@
 #include "engine/Texture2D.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 #include <SDL.h>
@@ -87,7 +88,18 @@ PictureDecodes::PictureDecodes(const std::vector<Texture2D*>& textures) {
     done_.assign(files_.size(), false);
     handedOver_.assign(files_.size(), false);
     const size_t threads = std::min<size_t>(files_.size(), std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    for (size_t t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+    try {
+        for (size_t t = 0; t < threads; ++t) {
+            workers_.emplace_back([this] {
+                work();
+                // SDL keeps per-thread state (its error message) that only its own threads free.
+                SDL_TLSCleanup();
+            });
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: what the ones started do not take, this one decodes now.
+        if (workers_.empty()) work();
+    }
 }
 
 PictureDecodes::~PictureDecodes() {
@@ -106,8 +118,6 @@ void PictureDecodes::work() {
         }
         decoded_.notify_all();
     }
-    // SDL keeps per-thread state (its error message) that only its own threads free.
-    SDL_TLSCleanup();
 }
 
 bool PictureDecodes::isReady(const Texture2D* texture) {

@@ -38,18 +38,20 @@ for kind in embedded offline; do
 done
 
 # From execve to listen() (the port is open: the client is pointed there and a connection waits
-# in the backlog) and to the first accept() (the service serves; its start runs beside the game's).
+# in the backlog) and to the first accept() (the service serves; its start begins once the first
+# frame is out, so these runs play level 1 for 20000 frames, long enough for it to finish).
 if command -v strace >/dev/null; then
   listening=(); serving=()
   for ((i = 0; i < runs; i++)); do
     trace="$scratch/trace-$i"
     strace -f --seccomp-bpf -ttt -e trace=execve,listen,accept,accept4 -o "$trace" \
-      "$game" --headless --frames 1 --data-dir "$scratch/ready-$i" >/dev/null
+      "$game" --headless --level 1 --frames 20000 --data-dir "$scratch/ready-$i" >/dev/null
     read -r l s < <(awk '/execve\(/ && !start { start = $2 } /listen\(/ && !ready { ready = $2 }
                          /accept4?\(/ && !serving { serving = $2 }
                          END { printf "%d %d\n", (ready - start) * 1000, (serving - start) * 1000 }' "$trace")
-    listening+=("$l"); serving+=("$s")
+    listening+=("$l")
+    (( s > 0 )) && serving+=("$s") # a run that ended before the service served has no accept()
   done
   printf 'embedded first run: process start to the port listening %5s ms, to the service serving %5s ms (median of %d)\n' \
-    "$(printf '%s\n' "${listening[@]}" | median)" "$(printf '%s\n' "${serving[@]}" | median)" "$runs"
+    "$(printf '%s\n' "${listening[@]}" | median)" "$( ((${#serving[@]})) && printf '%s\n' "${serving[@]}" | median || echo -)" "$runs"
 fi

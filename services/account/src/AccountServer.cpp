@@ -259,16 +259,27 @@ void AccountServer::Running::run() {
     end(State::STOPPED);
 }
 
-std::unique_ptr<AccountServer> AccountServer::startInBackground(const Options& options, std::string& error) {
+std::unique_ptr<AccountServer> AccountServer::openPort(const Options& options, std::string& error) {
     auto running = std::make_unique<Running>();
     running->options = options;
     running->host = options.host;
     running->caFile = (std::filesystem::path(options.dir) / kCaFileName).string();
     running->listening = openListeningSocket(options.host, options.port, running->port, error);
     if (running->listening < 0) return nullptr;
-    Running* starting = running.get();
-    running->thread = std::thread([starting] { starting->run(); });
     return std::unique_ptr<AccountServer>(new AccountServer(std::move(running)));
+}
+
+void AccountServer::startServing() {
+    std::lock_guard<std::mutex> lock(running_->mutex);
+    if (running_->state != State::STARTING || running_->thread.joinable()) return;
+    Running* starting = running_.get();
+    running_->thread = std::thread([starting] { starting->run(); });
+}
+
+std::unique_ptr<AccountServer> AccountServer::startInBackground(const Options& options, std::string& error) {
+    std::unique_ptr<AccountServer> server = openPort(options, error);
+    if (server) server->startServing();
+    return server;
 }
 
 std::unique_ptr<AccountServer> AccountServer::start(const Options& options, std::string& error) {
@@ -304,10 +315,21 @@ std::string AccountServer::baseUrl() const {
 std::string AccountServer::caFile() const { return running_->caFile; }
 
 void AccountServer::stop() {
-    if (!running_ || !running_->thread.joinable()) return;
+    if (!running_) return;
     bool serving = false;
     {
         std::lock_guard<std::mutex> lock(running_->mutex);
+        if (!running_->thread.joinable()) {
+            // Never begun: only the socket to close.
+            if (running_->state == State::STARTING) {
+                ::close(running_->listening);
+                running_->listening = -1;
+                running_->state = State::STOPPED;
+                running_->error = "the service was stopped before it started";
+            }
+            running_->changed.notify_all();
+            return;
+        }
         serving = running_->state == State::SERVING;
         if (running_->state == State::STARTING || serving) running_->state = State::STOPPING;
     }

@@ -153,6 +153,22 @@ TEST_F(BackgroundStart, AStopWhileStartingWaitsForTheStepInHandAndServesNothing)
 }
 
 TEST_F(BackgroundStart, StopsAtAnyMomentOfTheStartEndCleanly) {
+    {
+        // The port open and the start not begun: the stop only closes the socket.
+        AccountServer::Options options;
+        options.dir = scratch.dir();
+        options.database = scratch.database();
+        std::string error;
+        auto server = AccountServer::openPort(options, error);
+        ASSERT_TRUE(server) << error;
+        auto early = std::async(std::launch::async, [&] { return registerOn(*server, "waiting"); });
+        ASSERT_TRUE(waitFor([&] { return queuedConnections(server->port()) > 0; }));
+        server->stop();
+        EXPECT_EQ(server->state(), AccountServer::State::STOPPED);
+        EXPECT_FALSE(early.get().transportError.empty());
+        server->startServing(); // too late: nothing starts
+        EXPECT_EQ(server->state(), AccountServer::State::STOPPED);
+    }
     // Each stop lands somewhere else in the start (before the store, in it, before the loop
     // runs, while it serves); every one must return, and the sanitizers see what is left behind.
     for (int wait = 0; wait < 16; ++wait) {

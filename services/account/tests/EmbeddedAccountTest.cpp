@@ -2,6 +2,7 @@
 // game's client at it; a deployed service or none can be chosen on the command line.
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "DesktopHost.h"
 #include "EmbeddedAccount.h"
@@ -53,10 +54,14 @@ TEST_F(EmbeddedAccountTest, WithNoAccountUrlTheHostServesItselfUnderTheDataDirec
         EXPECT_EQ(endpoint.gameId, kBramblequoxGameId) << "the game id the service knows";
         EXPECT_EQ(fs::path(endpoint.caFile), data / desktop::kEmbeddedAccountDir / kCaFileName);
 
-        // At once, while the service may still be making its database on the first run: the
-        // request waits for it.
-        ServiceClient client(endpoint.liveBaseUrl, endpoint.caFile);
-        Answer registered = client.post("account/register", {{"username", "kim"}, {"password", "secret"}, {"game_id", endpoint.gameId}, {"gender", "other"}});
+        // Sent before the service has begun the rest of its start (the host begins it once the
+        // first frame is out), on the first run: the request waits for it and is answered.
+        auto early = std::async(std::launch::async, [&] {
+            ServiceClient client(endpoint.liveBaseUrl, endpoint.caFile);
+            return client.post("account/register", {{"username", "kim"}, {"password", "secret"}, {"game_id", endpoint.gameId}, {"gender", "other"}});
+        });
+        embedded.startServing();
+        Answer registered = early.get();
         ASSERT_TRUE(registered.succeeded()) << registered.body << registered.transportError;
         std::string error;
         EXPECT_TRUE(embedded.waitUntilStarted(error)) << error;
@@ -68,6 +73,7 @@ TEST_F(EmbeddedAccountTest, WithNoAccountUrlTheHostServesItselfUnderTheDataDirec
     // the first request comes straight after the start).
     desktop::EmbeddedAccount again;
     desktop::connectAccountService(options({}), true, again);
+    again.startServing();
     const auto& endpoint = VemloxSDK::accountEndpoint();
     std::ifstream in(endpoint.caFile);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), ca);
@@ -140,6 +146,37 @@ TEST_F(EmbeddedAccountTest, AServiceThatCannotStartLeavesTheGameOffline) {
     EXPECT_TRUE(VemloxSDK::accountEndpoint().offline);
 }
 
+TEST_F(EmbeddedAccountTest, TheHostBeginsTheServiceOnceTheFirstFrameIsOut) {
+    // A person's run on a fresh data directory, with a request sent before the first frame.
+    desktop::HostApplication application;
+    application.signsIn = true;
+    application.start = [](const desktop::HostOptions&) {};
+    int frame = 0;
+    bool databaseBeforeFirstFrame = true;
+    std::future<Answer> early;
+    Answer answered;
+    application.beforeFrame = [&] {
+        if (++frame == 1) {
+            const auto& endpoint = VemloxSDK::accountEndpoint();
+            EXPECT_FALSE(endpoint.offline);
+            EXPECT_TRUE(fs::exists(endpoint.caFile)) << "the client can trust the service from the start";
+            databaseBeforeFirstFrame = fs::exists(data / desktop::kEmbeddedAccountDir / kDatabaseFileName);
+            early = std::async(std::launch::async, [url = endpoint.liveBaseUrl, ca = endpoint.caFile, game = endpoint.gameId] {
+                ServiceClient client(url, ca);
+                return client.post("account/register", {{"username", "ivo"}, {"password", "secret"}, {"game_id", game}, {"gender", "other"}});
+            });
+        }
+        if (frame == 3) answered = early.get(); // the service runs on its own thread meanwhile
+        return true;
+    };
+    std::vector<std::string> args = {"bramblequox", "--headless", "--frames", "3", "--data-dir", data.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    EXPECT_EQ(desktop::runHost(static_cast<int>(argv.size()), argv.data(), application), 0);
+    EXPECT_FALSE(databaseBeforeFirstFrame) << "nothing but the certificates and the port before the first frame";
+    EXPECT_TRUE(answered.succeeded()) << answered.body << answered.transportError;
+}
+
 TEST_F(EmbeddedAccountTest, AStartThatFailsInTheBackgroundLeavesTheClientRefusing) {
     // A first run made the service; since then its database has been overwritten. The
     // certificates are fine, so the client is pointed at the port before the store is found bad.
@@ -151,6 +188,8 @@ TEST_F(EmbeddedAccountTest, AStartThatFailsInTheBackgroundLeavesTheClientRefusin
     ::testing::internal::CaptureStderr();
     desktop::EmbeddedAccount embedded;
     desktop::connectAccountService(options({}), true, embedded);
+    EXPECT_TRUE(embedded.isRunning()) << "the port listens";
+    embedded.startServing();
     const bool started = embedded.waitUntilStarted(error);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(started);

@@ -42,13 +42,17 @@ public:
     // client may connect straight away (it is answered once the service serves, or refused when
     // the start fails). nullptr with `error` only when the address cannot be had.
     static std::unique_ptr<AccountServer> startInBackground(const Options& options, std::string& error);
+    // The same in two calls: openPort() listens and starts nothing (connections wait in the
+    // backlog; a stop only closes the socket), startServing() begins the rest in the background.
+    static std::unique_ptr<AccountServer> openPort(const Options& options, std::string& error);
+    void startServing(); // once; nothing after a stop
     ~AccountServer(); // stops
     AccountServer(const AccountServer&) = delete;
     AccountServer& operator=(const AccountServer&) = delete;
 
     State state() const;
-    // Waits for the start to end: true once the service serves, false with `error` when the start
-    // failed or the server was stopped first.
+    // Waits for the start to end (once it has begun: startServing): true once the service
+    // serves, false with `error` when the start failed or the server was stopped first.
     bool waitUntilStarted(std::string& error) const;
 
     int port() const;
