@@ -209,6 +209,9 @@ private:
 
 int runWindow(const HostOptions& options, const HostApplication& application, Window& window) {
     Director* director = Director::getInstance();
+    // A picture is decoded when it is first drawn, never before: a window holds only the
+    // pictures it has shown, each once (in the renderer), and the first frame's decode together.
+    engine::TextureCache::getInstance()->setDecodeOnFirstUse(true);
     // A window is played by a person: real sound (silent, not failing, without an output device).
     engine::AudioEngine::setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
     auto renderer = engine::SdlRenderer::createForWindow(window.get(), true);

@@ -14,6 +14,8 @@
 #include "bot/Replay.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
 #include "gameplay/GameplayLayer.h"
 
 namespace bq::test {
@@ -94,6 +96,61 @@ TEST(WindowPlay, TheMouseLinksAndPopsAChainInTheWindow) {
     ASSERT_TRUE(recording);
     ASSERT_GE(recording->events.size(), chain.size() + 1);
     EXPECT_EQ(recording->events.front().input.kind, engine::Director::InputRecord::BEGAN);
+
+    LevelManager::resetForTests();
+    GameManager::resetForTests();
+    engine::AutoreleasePool::getInstance().clear();
+    std::filesystem::remove_all(data);
+}
+
+// A window decodes a picture only when it first draws it, and keeps it once: in the renderer.
+// After a level has been shown, the sheets it draws are uploaded with no pixels left in memory,
+// and a shared sheet the level never shows (the sign-in popup's) was never decoded at all.
+TEST(WindowPlay, AWindowHoldsOnlyThePicturesItDrewAndThoseOnlyInTheRenderer) {
+    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
+    std::string keepDriver = savedDriver ? savedDriver : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    char pattern[] = "/tmp/bq-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string data = pattern;
+    std::vector<std::string> args = {"bramblequox", "--level", "1", "--size", "384x512", "--frames", "20",
+                                     "--data-dir", data, "--resources", BQ_RESOURCES_DIR, "--offline"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+
+    struct Held {
+        bool found = false, uploaded = false, pixels = false;
+    };
+    auto heldOf = [](const char* name) {
+        Held held;
+        const engine::Texture2D* texture = engine::TextureCache::getInstance()->getTextureForKey(
+            engine::FileUtils::getInstance()->fullPathForFilename(name));
+        if (!texture) return held;
+        held.found = true;
+        held.uploaded = texture->getBackendData() != nullptr;
+        held.pixels = texture->arePixelsInMemory();
+        return held;
+    };
+    bq::desktop::HostApplication game = bq::desktop::makeGameApplication();
+    auto gameFrame = game.beforeFrame;
+    int frame = 0;
+    Held drawn, neverShown;
+    game.beforeFrame = [&] {
+        if (++frame == 20) {  // nineteen frames drawn
+            drawn = heldOf("main_ui_2.png");
+            neverShown = heldOf("regist_ui.png");
+        }
+        return gameFrame ? gameFrame() : true;
+    };
+    int code = bq::desktop::runHost(static_cast<int>(argv.size()), argv.data(), game);
+    if (savedDriver) setenv("SDL_VIDEODRIVER", keepDriver.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(drawn.found && neverShown.found) << "both are shared sheets, loaded at start-up";
+    EXPECT_TRUE(drawn.uploaded) << "the level draws the board's sheet";
+    EXPECT_FALSE(drawn.pixels) << "its decoded pixels went once the renderer had them";
+    EXPECT_FALSE(neverShown.uploaded);
+    EXPECT_FALSE(neverShown.pixels) << "a picture the window never drew is never decoded";
 
     LevelManager::resetForTests();
     GameManager::resetForTests();

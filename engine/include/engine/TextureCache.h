@@ -31,8 +31,9 @@ public:
 
     // Loads (or finds) the texture of a resource name or full path; null when unreadable.
     Texture2D* addImage(const std::string& path);
-    // With decoding on first use (runs that draw nothing), pictures are only measured when
-    // loaded and decoded the first time their pixels are asked for (Texture2D). Off by default.
+    // With decoding on first use (the desktop host's, headless and in a window), pictures are
+    // only measured when loaded and decoded the first time their pixels are asked for
+    // (Texture2D; a frame drawn decodes its new pictures together). Off by default.
     void setDecodeOnFirstUse(bool onFirstUse) { decodeOnFirstUse_ = onFirstUse; }
     bool isDecodeOnFirstUse() const { return decodeOnFirstUse_; }
     // Loads every picture of `paths` not loaded yet, decoding them in parallel on worker threads
