@@ -213,6 +213,9 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
     // pictures it has shown, each once (in the renderer), and the first frame's decode together.
     engine::TextureCache::getInstance()->setDecodeOnFirstUse(true);
     // A window is played by a person: real sound (silent, not failing, without an output device).
+    // The device opens on a thread of its own while the renderer starts: first what that thread
+    // reads of SDL's hints.
+    engine::SdlRenderer::setWindowHints();
     engine::AudioEngine::setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
     auto renderer = engine::SdlRenderer::createForWindow(window.get(), true);
     if (!renderer) {

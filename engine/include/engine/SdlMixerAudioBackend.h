@@ -20,7 +20,9 @@ class SdlMixerAudioBackend : public AudioBackend {
 public:
     static constexpr int kEffectChannels = 32;
 
-    // Opens the default output device (44.1 kHz stereo); initialises SDL's audio subsystem.
+    // Opens the default output device (44.1 kHz stereo) and initialises SDL's audio subsystem, on
+    // a thread of its own: the constructor returns at once and the first call waits for the open.
+    // Start it after the window's video subsystem, before other SDL subsystems.
     SdlMixerAudioBackend();
     ~SdlMixerAudioBackend() override;
     SdlMixerAudioBackend(const SdlMixerAudioBackend&) = delete;

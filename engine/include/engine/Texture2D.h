@@ -125,8 +125,6 @@ public:
     // True once `texture`'s picture is decoded (handOver would not wait), and for a texture not
     // being decoded here.
     bool isReady(const Texture2D* texture);
-    // The textures being decoded, in the order given.
-    const std::vector<RefPtr<Texture2D>>& getTextures() const { return textures_; }
     size_t size() const { return textures_.size(); }
 
 private:

@@ -19,7 +19,37 @@ int mixerVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f,
 } // namespace
 
 struct SdlMixerAudioBackend::Impl {
-    bool open = false;
+    // The device opens on a thread of its own (without a sound server that can take a tenth of
+    // a second), beside the window's own start; the first call that needs it waits for it. An
+    // SDL thread, so SDL lets go of what it keeps for the thread (its error text) when it ends.
+    SDL_Thread* opener = nullptr;
+    bool open = false;  // read once `opener` is waited for
+
+    void settle() {
+        if (!opener) return;
+        SDL_WaitThread(opener, nullptr);
+        opener = nullptr;
+    }
+
+    void openDevice() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            log(LogLevel::Warning, "audio", "no audio subsystem (%s); sound is off", SDL_GetError());
+            return;
+        }
+        Mix_Init(MIX_INIT_MP3);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            log(LogLevel::Warning, "audio", "cannot open the output device (%s); sound is off", Mix_GetError());
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        Mix_AllocateChannels(kEffectChannels);
+        // The mixer marks a paused channel with the time of the pause, so a pause at tick 0 (in
+        // the first millisecond after SDL started) would not take.
+        while (SDL_GetTicks() == 0) SDL_Delay(1);
+        idOnChannel.assign(kEffectChannels, 0);
+        open = true;
+    }
     int nextId = 1;
     std::unordered_map<int, int> channelOfId;  // id → effect channel, or kMusic
     std::vector<int> idOnChannel;              // effect channel → id last started there (0: none)
@@ -98,26 +128,17 @@ struct SdlMixerAudioBackend::Impl {
 };
 
 SdlMixerAudioBackend::SdlMixerAudioBackend() : impl_(std::make_unique<Impl>()) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log(LogLevel::Warning, "audio", "no audio subsystem (%s); sound is off", SDL_GetError());
-        return;
-    }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log(LogLevel::Warning, "audio", "cannot open the output device (%s); sound is off", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    Mix_AllocateChannels(kEffectChannels);
-    // The mixer marks a paused channel with the time of the pause, so a pause at tick 0 (in the
-    // first millisecond after SDL started) would not take.
-    while (SDL_GetTicks() == 0) SDL_Delay(1);
-    impl_->idOnChannel.assign(kEffectChannels, 0);
-    impl_->open = true;
+    impl_->opener = SDL_CreateThread(
+        [](void* impl) {
+            static_cast<Impl*>(impl)->openDevice();
+            return 0;
+        },
+        "audio open", impl_.get());
+    if (!impl_->opener) impl_->openDevice();  // no thread to be had: open it here
 }
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {
+    impl_->settle();
     if (!impl_->open) return;
     Mix_HaltChannel(-1);
     impl_->freeMusic();
@@ -127,14 +148,19 @@ SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlMixerAudioBackend::isOpen() const { return impl_->open; }
+bool SdlMixerAudioBackend::isOpen() const {
+    impl_->settle();
+    return impl_->open;
+}
 
 int SdlMixerAudioBackend::play(const std::string& fullPath, bool loop, float volume) {
+    impl_->settle();
     if (!impl_->open || fullPath.empty()) return AudioEngine::INVALID_AUDIO_ID;
     return loop ? impl_->playMusic(fullPath, volume) : impl_->playEffect(fullPath, volume);
 }
 
 void SdlMixerAudioBackend::pause(int id) {
+    impl_->settle();
     auto it = impl_->channelOfId.find(id);
     if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return;
     if (it->second == kMusic) Mix_PauseMusic();
@@ -142,6 +168,7 @@ void SdlMixerAudioBackend::pause(int id) {
 }
 
 void SdlMixerAudioBackend::resume(int id) {
+    impl_->settle();
     auto it = impl_->channelOfId.find(id);
     if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return;
     if (it->second == kMusic) Mix_ResumeMusic();
@@ -149,6 +176,7 @@ void SdlMixerAudioBackend::resume(int id) {
 }
 
 void SdlMixerAudioBackend::stop(int id) {
+    impl_->settle();
     auto it = impl_->channelOfId.find(id);
     if (it == impl_->channelOfId.end()) return;
     if (impl_->isAlive(id, it->second)) {
@@ -159,18 +187,21 @@ void SdlMixerAudioBackend::stop(int id) {
 }
 
 void SdlMixerAudioBackend::pauseAll() {
+    impl_->settle();
     if (!impl_->open) return;
     Mix_Pause(-1);
     Mix_PauseMusic();
 }
 
 void SdlMixerAudioBackend::resumeAll() {
+    impl_->settle();
     if (!impl_->open) return;
     Mix_Resume(-1);
     Mix_ResumeMusic();
 }
 
 void SdlMixerAudioBackend::stopAll() {
+    impl_->settle();
     if (!impl_->open) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
@@ -180,6 +211,7 @@ void SdlMixerAudioBackend::stopAll() {
 }
 
 AudioState SdlMixerAudioBackend::getState(int id) {
+    impl_->settle();
     auto it = impl_->channelOfId.find(id);
     if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return AudioState::ERROR;
     bool paused = it->second == kMusic ? Mix_PausedMusic() != 0 : Mix_Paused(it->second) != 0;
@@ -187,12 +219,16 @@ AudioState SdlMixerAudioBackend::getState(int id) {
 }
 
 void SdlMixerAudioBackend::update() {
+    impl_->settle();
     std::vector<int> finished;
     for (const auto& [id, channel] : impl_->channelOfId)
         if (!impl_->isAlive(id, channel)) finished.push_back(id);
     for (int id : finished) impl_->forget(id);
 }
 
-size_t SdlMixerAudioBackend::getTrackedCount() const { return impl_->channelOfId.size(); }
+size_t SdlMixerAudioBackend::getTrackedCount() const {
+    impl_->settle();
+    return impl_->channelOfId.size();
+}
 
 } // namespace engine

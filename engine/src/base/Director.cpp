@@ -160,13 +160,14 @@ void Director::drawScene() {
         // Pictures are decoded when first drawn: rather than one after another as the draws
         // reach them, the frame is recorded first, the pictures it draws decode together on
         // worker threads, and the draws go out as their pictures come in. While a picture is
-        // still decoding, the backend makes room for the next ones.
+        // still decoding, the backend makes room for it. (Only for it: the backend's copy of a
+        // later picture can then reuse the memory an earlier one let go, less memory at the peak
+        // for the same time.)
         DrawRecorder recording(false);
         runningScene_->visit(recording, AffineTransform::IDENTITY);
         PictureDecodes decodes(recording.getTextures());
-        size_t prepared = 0;
         recording.replay(*renderer_, [&](Texture2D* texture) {
-            while (prepared < decodes.size() && !decodes.isReady(texture)) renderer_->prepare(decodes.getTextures()[prepared++].get());
+            if (!decodes.isReady(texture)) renderer_->prepare(texture);
             decodes.handOver(texture);
         });
     } else {

@@ -184,13 +184,11 @@ struct Band {
 };
 
 // The first band leaves room for the stream's header, the last for its checksum.
-void compressBand(Band& band, const uint8_t* pixels, size_t stride, int width, bool first, bool last) {
+// `z` is a compressor set up for raw deflate, used by one thread for band after band.
+void compressBand(z_stream& z, Band& band, const uint8_t* pixels, size_t stride, int width, bool first, bool last) {
     const size_t rowBytes = size_t(width) * 4;
     band.filteredSize = size_t(band.rows) * (rowBytes + 1);
-    z_stream z{};
-    // The quickest level, looking only for runs: a screenshot is written while the game waits,
-    // and on filtered rows of a drawn picture runs find a little more, sooner, than the default.
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
+    if (deflateReset(&z) != Z_OK) return;
     const size_t room = deflateBound(&z, uLong(band.filteredSize)) + 16;
     band.bytes.reset(new uint8_t[room + 6]);
     band.size = first ? 2 : 0;
@@ -215,7 +213,6 @@ void compressBand(Band& band, const uint8_t* pixels, size_t stride, int width, b
     }
     band.ok = last ? result == Z_STREAM_END : result == Z_OK;
     band.size += z.total_out;
-    deflateEnd(&z);
 }
 
 } // namespace
@@ -244,7 +241,12 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
     }
     std::atomic<size_t> next{0};
     auto compressSome = [&] {
-        for (size_t i = next++; i < bandCount; i = next++) compressBand(bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
+        z_stream z{};
+        // The quickest level, looking only for runs: a screenshot is written while the game waits,
+        // and on filtered rows of a drawn picture runs find a little more, sooner, than the default.
+        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
+        for (size_t i = next++; i < bandCount; i = next++) compressBand(z, bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
+        deflateEnd(&z);
     };
     std::vector<std::thread> helpers;
     // A thread the system will not give is work this one does itself.

@@ -63,11 +63,15 @@ void premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) 
 
 } // namespace
 
-std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync) {
-    if (!window) return nullptr;
+void SdlRenderer::setWindowHints() {
     // We never touch the graphics API behind SDL's back, so SDL may gather our calls into few
     // (it would not when a driver is picked by SDL_RENDER_DRIVER, unless told so).
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync) {
+    if (!window) return nullptr;
+    setWindowHints();
     Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
