@@ -194,6 +194,43 @@ void BM_PeakMemoryOfALevel(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryOfALevel)->Arg(1)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Peak resident memory of level 1 shown in a window (300 frames, 768 × 1024), the median of three
+// processes (counter peak_MB). Needs a display; a virtual one does:
+//   xvfb-run -s "-screen 0 1280x1024x24" env LP_NUM_THREADS=2 build/release/bench/bq_bench
+//       --benchmark_filter=WindowPeak   (one command line)
+// Without one it says so and skips. On SDL's OpenGL renderer over Mesa's llvmpipe most of the
+// figure is the driver's: its libraries' pages (libLLVM alone over 50 MB) and its own heap.
+void BM_WindowPeakMemoryOfALevel(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    std::vector<double> peaks;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        HostRun run;
+        if (!runHost({"--offline", "--level", "1", "--frames", "300", "--size", "768x1024", "--data-dir", scratchDir()},
+                     run)) {
+            state.SkipWithError("the host failed");
+            return;
+        }
+        // A window shows its frames at 60 a second at most: 300 frames in well under that ran
+        // headless, having found no display to open a window on.
+        if (run.seconds < 4) {
+            state.SkipWithError("the host opened no window on this display");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peaks.push_back(static_cast<double>(run.peakKilobytes) / 1024.0);
+        cpuSeconds += run.cpuSeconds;
+    }
+    std::sort(peaks.begin(), peaks.end());
+    state.counters["peak_MB"] = peaks[peaks.size() / 2];
+    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WindowPeakMemoryOfALevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The bot over all 100 levels: one process (--jobs 1), and every core (the host's default).
 void BM_AutoplayAllLevels(benchmark::State& state) {
     std::vector<std::string> args = {"--headless", "--autoplay", "1-100"};
