@@ -231,6 +231,39 @@ void BM_WindowPeakMemoryOfALevel(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowPeakMemoryOfALevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A person's start in a window: the host as a whole process up to its first frame shown in a
+// 768 × 1024 window (--frames 1, offline), the median of seven. Needs a display, as above.
+void BM_WindowStartUpToFirstFrame(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    std::vector<double> seconds;
+    double cpuSeconds = 0;
+    HostRun run;
+    for (auto _ : state) {
+        if (!runHost({"--offline", "--frames", "1", "--size", "768x1024", "--data-dir", scratchDir()}, run)) {
+            state.SkipWithError("the host failed");
+            return;
+        }
+        // A window's renderer alone maps tens of megabytes; a run far smaller found no display and
+        // ran headless.
+        if (run.peakKilobytes < 60 * 1024) {
+            state.SkipWithError("the host opened no window on this display");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        seconds.push_back(run.seconds);
+        cpuSeconds += run.cpuSeconds;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median_ms"] = seconds[seconds.size() / 2] * 1e3;
+    state.counters["peak_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
+    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WindowStartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // The bot over all 100 levels: one process (--jobs 1), and every core (the host's default).
 void BM_AutoplayAllLevels(benchmark::State& state) {
     std::vector<std::string> args = {"--headless", "--autoplay", "1-100"};
