@@ -194,6 +194,14 @@ void BM_PeakMemoryOfALevel(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryOfALevel)->Arg(1)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// False, the benchmark skipped, without a display to open a window on.
+bool haveDisplay(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return true;
+    state.SkipWithError("no display (run under xvfb-run)");
+    return false;
+}
+
 // Peak resident memory of level 1 shown in a window (300 frames, 768 × 1024), the median of three
 // processes (counter peak_MB). Needs a display; a virtual one does:
 //   xvfb-run -s "-screen 0 1280x1024x24" env LP_NUM_THREADS=2 build/release/bench/bq_bench
@@ -201,11 +209,7 @@ BENCHMARK(BM_PeakMemoryOfALevel)->Arg(1)->Arg(20)->UseManualTime()->Unit(benchma
 // Without one it says so and skips. On SDL's OpenGL renderer over Mesa's llvmpipe most of the
 // figure is the driver's: its libraries' pages (libLLVM alone over 50 MB) and its own heap.
 void BM_WindowPeakMemoryOfALevel(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
+    if (!haveDisplay(state)) return;
     std::vector<double> peaks;
     double cpuSeconds = 0;
     for (auto _ : state) {
@@ -234,11 +238,7 @@ BENCHMARK(BM_WindowPeakMemoryOfALevel)->UseManualTime()->Unit(benchmark::kMillis
 // A person's start in a window: the host as a whole process up to its first frame shown in a
 // 768 × 1024 window (--frames 1, offline), the median of seven. Needs a display, as above.
 void BM_WindowStartUpToFirstFrame(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
+    if (!haveDisplay(state)) return;
     std::vector<double> seconds;
     double cpuSeconds = 0;
     HostRun run;

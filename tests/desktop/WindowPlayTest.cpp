@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "DesktopHost.h"
 #include "GameApplication.h"
@@ -44,21 +47,49 @@ void pushMouse(Uint32 type, SDL_Point at) {
     SDL_PushEvent(&event);
 }
 
-TEST(WindowPlay, TheMouseLinksAndPopsAChainInTheWindow) {
-    // SDL's dummy video driver gives the host a window without a display (and, unlike the
-    // offscreen one, loads no graphics driver whose allocations outlive the run).
-    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
-    std::string keepDriver = savedDriver ? savedDriver : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/bq-window-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string data = pattern;
-    // Recorded, so the window runs on the fixed frame time whatever this machine's speed.
-    std::vector<std::string> args = {"bramblequox", "--level", "1", "--size", "384x512", "--frames", "700",
-                                     "--data-dir", data, "--resources", BQ_RESOURCES_DIR, "--record", data + "/run.rec"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+// A run of the host in a window of SDL's dummy video driver (a window without a display and,
+// unlike the offscreen one, no graphics driver whose allocations outlive the run), in a data
+// directory of its own. The driver setting, the game's state and the directory go back at its end.
+class DummyWindowRun {
+public:
+    DummyWindowRun() {
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER")) savedDriver_ = driver;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        char pattern[] = "/tmp/bq-window-XXXXXX";
+        if (mkdtemp(pattern)) data_ = pattern;
+    }
+    ~DummyWindowRun() {
+        restoreDriver();
+        LevelManager::resetForTests();
+        GameManager::resetForTests();
+        engine::AutoreleasePool::getInstance().clear();
+        if (!data_.empty()) std::filesystem::remove_all(data_);
+    }
+    const std::string& data() const { return data_; }
+    // The host's exit code for these arguments (after the program's name, before the directories).
+    int run(std::vector<std::string> args, const bq::desktop::HostApplication& game) {
+        args.insert(args.begin(), "bramblequox");
+        args.insert(args.end(), {"--data-dir", data_, "--resources", BQ_RESOURCES_DIR});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        int code = bq::desktop::runHost(static_cast<int>(argv.size()), argv.data(), game);
+        restoreDriver();
+        return code;
+    }
 
+private:
+    void restoreDriver() {
+        if (savedDriver_) setenv("SDL_VIDEODRIVER", savedDriver_->c_str(), 1);
+        else unsetenv("SDL_VIDEODRIVER");
+    }
+    std::optional<std::string> savedDriver_;
+    std::string data_;
+};
+
+TEST(WindowPlay, TheMouseLinksAndPopsAChainInTheWindow) {
+    DummyWindowRun window;
+    ASSERT_FALSE(window.data().empty());
+    const std::string data = window.data();
     bq::desktop::HostApplication game = bq::desktop::makeGameApplication();
     auto gameFrame = game.beforeFrame;
     int frame = 0;
@@ -84,9 +115,8 @@ TEST(WindowPlay, TheMouseLinksAndPopsAChainInTheWindow) {
         }
         return gameFrame();
     };
-    int code = bq::desktop::runHost(static_cast<int>(argv.size()), argv.data(), game);
-    if (savedDriver) setenv("SDL_VIDEODRIVER", keepDriver.c_str(), 1);
-    else unsetenv("SDL_VIDEODRIVER");
+    // Recorded, so the window runs on the fixed frame time whatever this machine's speed.
+    int code = window.run({"--level", "1", "--size", "384x512", "--frames", "700", "--record", data + "/run.rec"}, game);
     ASSERT_EQ(code, 0);
     ASSERT_GE(chain.size(), 3u) << "the planner found a chain on the settled board";
     EXPECT_EQ(movesAfter, movesBefore - 1);
@@ -96,28 +126,14 @@ TEST(WindowPlay, TheMouseLinksAndPopsAChainInTheWindow) {
     ASSERT_TRUE(recording);
     ASSERT_GE(recording->events.size(), chain.size() + 1);
     EXPECT_EQ(recording->events.front().input.kind, engine::Director::InputRecord::BEGAN);
-
-    LevelManager::resetForTests();
-    GameManager::resetForTests();
-    engine::AutoreleasePool::getInstance().clear();
-    std::filesystem::remove_all(data);
 }
 
 // A window decodes a picture only when it first draws it, and keeps it once: in the renderer.
 // After a level has been shown, the sheets it draws are uploaded with no pixels left in memory,
 // and a shared sheet the level never shows (the sign-in popup's) was never decoded at all.
 TEST(WindowPlay, AWindowHoldsOnlyThePicturesItDrewAndThoseOnlyInTheRenderer) {
-    const char* savedDriver = std::getenv("SDL_VIDEODRIVER");
-    std::string keepDriver = savedDriver ? savedDriver : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/bq-window-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string data = pattern;
-    std::vector<std::string> args = {"bramblequox", "--level", "1", "--size", "384x512", "--frames", "20",
-                                     "--data-dir", data, "--resources", BQ_RESOURCES_DIR, "--offline"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-
+    DummyWindowRun window;
+    ASSERT_FALSE(window.data().empty());
     struct Held {
         bool found = false, uploaded = false, pixels = false;
     };
@@ -142,20 +158,13 @@ TEST(WindowPlay, AWindowHoldsOnlyThePicturesItDrewAndThoseOnlyInTheRenderer) {
         }
         return gameFrame ? gameFrame() : true;
     };
-    int code = bq::desktop::runHost(static_cast<int>(argv.size()), argv.data(), game);
-    if (savedDriver) setenv("SDL_VIDEODRIVER", keepDriver.c_str(), 1);
-    else unsetenv("SDL_VIDEODRIVER");
+    int code = window.run({"--level", "1", "--size", "384x512", "--frames", "20", "--offline"}, game);
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(drawn.found && neverShown.found) << "both are shared sheets, loaded at start-up";
     EXPECT_TRUE(drawn.uploaded) << "the level draws the board's sheet";
     EXPECT_FALSE(drawn.pixels) << "its decoded pixels went once the renderer had them";
     EXPECT_FALSE(neverShown.uploaded);
     EXPECT_FALSE(neverShown.pixels) << "a picture the window never drew is never decoded";
-
-    LevelManager::resetForTests();
-    GameManager::resetForTests();
-    engine::AutoreleasePool::getInstance().clear();
-    std::filesystem::remove_all(data);
 }
 
 } // namespace
