@@ -88,20 +88,29 @@ struct FrameCounters {
     double cpuMs;
 };
 
-void drawSprites(benchmark::State& state, const std::string& driver, bool mixed) {
-    DriverWindow window(driver);
+// Gives the director `window`'s renderer and the game's screen (its design drawn at half size
+// into the window); null, the benchmark skipped, when the driver gives no renderer here.
+SdlRenderer* drawInto(benchmark::State& state, DriverWindow& window) {
     auto renderer = window.take();
     if (!renderer) {
         state.SkipWithError(window.error().c_str());
-        return;
+        return nullptr;
     }
     SdlRenderer* sdl = renderer.get();
     Director* director = Director::getInstance();
-    director->reset();
     director->setFrameSize(kWidth, kHeight);
     director->setDesignResolutionSize(1536, 2048, ResolutionPolicy::FIXED_WIDTH);
     director->setContentScaleFactor(0.5f);
     director->setRenderer(std::move(renderer));
+    return sdl;
+}
+
+void drawSprites(benchmark::State& state, const std::string& driver, bool mixed) {
+    DriverWindow window(driver);
+    Director* director = Director::getInstance();
+    director->reset();
+    SdlRenderer* sdl = drawInto(state, window);
+    if (!sdl) return;
     director->setDrawingEnabled(true);
     auto* scene = Scene::create();
     Texture2D* texture = bq::bench::softDiscTexture();
@@ -134,18 +143,10 @@ void drawSprites(benchmark::State& state, const std::string& driver, bool mixed)
 void drawLevel(benchmark::State& state, const std::string& driver) {
     bq::bench::startGameOnce();
     DriverWindow window(driver);
-    auto renderer = window.take();
-    if (!renderer) {
-        state.SkipWithError(window.error().c_str());
-        return;
-    }
-    SdlRenderer* sdl = renderer.get();
-    Director* director = Director::getInstance();
     // The game's screen (as it starts), whatever an earlier benchmark left.
-    director->setFrameSize(kWidth, kHeight);
-    director->setDesignResolutionSize(1536, 2048, ResolutionPolicy::FIXED_WIDTH);
-    director->setContentScaleFactor(0.5f);
-    director->setRenderer(std::move(renderer));
+    SdlRenderer* sdl = drawInto(state, window);
+    if (!sdl) return;
+    Director* director = Director::getInstance();
     startFreshRun(100, 1);
     director->stepFrames(60 * 3);
     director->setDrawingEnabled(true);

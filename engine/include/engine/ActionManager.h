@@ -47,8 +47,9 @@ private:
         uint64_t serial;
     };
     std::unordered_map<const Node*, TargetEntry> targets_;
-    std::vector<const Node*> order_;  // targets in the order they first got an action
-    std::vector<PassTarget> pass_;    // this update's copy of order_; its storage is reused
+    std::vector<PassTarget> order_;  // targets in the order they first got an action
+    std::vector<PassTarget> pass_;   // this update's copy of order_; its storage is reused
+    void eraseFromOrder(const Node* target);
     uint64_t nextSerial_ = 0;
     // The entry of `target` if it is the one the pass started with.
     TargetEntry* entryInPass(const PassTarget& target);

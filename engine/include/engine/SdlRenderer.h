@@ -90,7 +90,8 @@ private:
     void drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                      size_t indexCount, BlendMode blend);
     void flush();
-    bool lastQuadShowsTexelsOneToOne(SDL_Texture* texture) const;
+    // Of a texture of that many pixels (its SDL texture is made that size).
+    bool lastQuadShowsTexelsOneToOne(int textureWide, int textureHigh) const;
     void mapToPixels(const Vec2& points, float& x, float& y) const;
 
     SDL_Renderer* renderer_ = nullptr;

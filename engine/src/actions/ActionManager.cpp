@@ -15,7 +15,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (inserted) {
         it->second.paused = paused;
         it->second.serial = ++nextSerial_;
-        order_.push_back(target);
+        order_.push_back({target, it->second.serial});
     }
     bool updatedThisFrame = lastUpdateFrame_ == Director::getInstance()->getTotalFrames();
     it->second.actions.push_back({RefPtr<Action>(action), !updatedThisFrame, false});
@@ -67,7 +67,7 @@ void ActionManager::forgetTarget(Node* target) {
     // Taken out of the map before the actions stop, in case stopping one adds another.
     std::vector<Running> actions = std::move(it->second.actions);
     targets_.erase(it);
-    order_.erase(std::find(order_.begin(), order_.end(), target));
+    eraseFromOrder(target);
     for (auto& running : actions)
         if (!running.removed) running.action->stop();
 }
@@ -111,12 +111,16 @@ void ActionManager::compact() {
         list.erase(std::remove_if(list.begin(), list.end(), [](const Running& r) { return r.removed; }),
                    list.end());
         if (list.empty()) {
-            order_.erase(std::find(order_.begin(), order_.end(), it->first));
+            eraseFromOrder(it->first);
             it = targets_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void ActionManager::eraseFromOrder(const Node* target) {
+    order_.erase(std::find_if(order_.begin(), order_.end(), [target](const PassTarget& t) { return t.target == target; }));
 }
 
 ActionManager::TargetEntry* ActionManager::entryInPass(const PassTarget& target) {
@@ -128,8 +132,7 @@ void ActionManager::update(float dt) {
     updating_ = true;
     lastUpdateFrame_ = Director::getInstance()->getTotalFrames();
     // Targets and actions added while stepping wait for the next frame.
-    pass_.clear();
-    for (const Node* target : order_) pass_.push_back({target, targets_.find(target)->second.serial});
+    pass_.assign(order_.begin(), order_.end());
     for (const PassTarget& target : pass_) {
         TargetEntry* entry = entryInPass(target);
         if (!entry || entry->paused) continue;

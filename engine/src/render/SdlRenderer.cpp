@@ -338,7 +338,8 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     }
     for (size_t i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
     if (batchOneToOne_ && batchAntiAliased_)
-        batchOneToOne_ = vertexCount == 4 && indexCount == 6 && lastQuadShowsTexelsOneToOne(sdlTexture);
+        batchOneToOne_ = vertexCount == 4 && indexCount == 6 &&
+                         lastQuadShowsTexelsOneToOne(texture->getPixelsWide(), texture->getPixelsHigh());
 }
 
 // Whether the quad last added to the batch shows the texture's texels one to one on whole
@@ -346,9 +347,7 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
 // every pixel's centre falls on a texel's centre, where blending the four nearest texels gives
 // exactly the nearest one: such a batch samples the nearest texel, which costs a software
 // rasteriser far less over a full-screen picture and draws the same pixels.
-bool SdlRenderer::lastQuadShowsTexelsOneToOne(SDL_Texture* texture) const {
-    int textureWide = 0, textureHigh = 0;
-    if (SDL_QueryTexture(texture, nullptr, nullptr, &textureWide, &textureHigh) != 0) return false;
+bool SdlRenderer::lastQuadShowsTexelsOneToOne(int textureWide, int textureHigh) const {
     const size_t first = batchColor_.size() - 4;
     const float* xy = &batchXY_[2 * first];
     const float* uv = &batchUV_[2 * first];

@@ -1,6 +1,4 @@
 // [Service][Accounts] registration, password sign-in and its slow-down, sessions, profile.
-#include <latch>
-#include <thread>
 
 #include "Database.h"
 #include "ServiceClient.h"
@@ -88,22 +86,10 @@ TEST_F(ServiceTest, ConcurrentRegistrationsOfOneNameOrAddressMakeOneAccount) {
     constexpr int kClients = 16;
     // Registration i asks for name(i) with address email(i); all but one must be refused.
     auto race = [&](auto name, auto email, const char* code) {
-        std::vector<std::string> outcomes(kClients);
-        std::latch ready(kClients);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kClients; ++i) {
-            threads.emplace_back([&, i] {
-                ServiceClient own(server->baseUrl(), server->caFile());
-                ready.arrive_and_wait();
-                Answer answer = own.post("account/register", {{"username", name(i)},
-                                                              {"password", "secret" + std::to_string(i)},
-                                                              {"game_id", kGame},
-                                                              {"gender", "other"},
-                                                              {"email", email(i)}});
-                outcomes[static_cast<size_t>(i)] = answer.succeeded() ? "success" : answer.errorCode();
-            });
-        }
-        for (auto& thread : threads) thread.join();
+        std::vector<std::string> outcomes = postAtOnce(kClients, "account/register", [&](int i) {
+            return Fields{{"username", name(i)}, {"password", "secret" + std::to_string(i)}, {"game_id", kGame},
+                          {"gender", "other"}, {"email", email(i)}};
+        });
         int winner = -1;
         for (int i = 0; i < kClients; ++i) {
             if (outcomes[static_cast<size_t>(i)] == "success") {
@@ -269,19 +255,9 @@ TEST_F(ServiceTest, ConcurrentGuessesForOneNameGetNoMoreTriesThanSequentialOnes)
     start(settings);
     registerUser("kim", "secret");
     constexpr int kGuesses = 24;
-    std::vector<std::string> outcomes(kGuesses);
-    std::latch ready(kGuesses);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kGuesses; ++i) {
-        threads.emplace_back([&, i] {
-            ServiceClient own(server->baseUrl(), server->caFile());
-            ready.arrive_and_wait();
-            Answer answer = own.post("account/login-password",
-                                     {{"username", "kim"}, {"password", "guess" + std::to_string(i)}, {"game_id", kGame}});
-            outcomes[static_cast<size_t>(i)] = answer.errorCode();
-        });
-    }
-    for (auto& thread : threads) thread.join();
+    std::vector<std::string> outcomes = postAtOnce(kGuesses, "account/login-password", [](int i) {
+        return Fields{{"username", "kim"}, {"password", "guess" + std::to_string(i)}, {"game_id", kGame}};
+    });
     int tried = 0;
     for (const auto& outcome : outcomes) {
         if (outcome == "INVALID_USN_PWD") {

@@ -1,6 +1,4 @@
 // [Service][Exchanges] granted packages, listed, fulfilled exactly once, rejected, revoked.
-#include <latch>
-#include <thread>
 
 #include "ServiceClient.h"
 
@@ -68,19 +66,9 @@ TEST_F(ServiceTest, ManyConcurrentFulfilsOfOneExchangeGiveExactlyOneSuccess) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::string id = server->grant("kim", kPackage2);
-        std::vector<std::string> outcomes(kClients);
-        std::latch ready(kClients);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kClients; ++i) {
-            threads.emplace_back([&, i] {
-                ServiceClient own(server->baseUrl(), server->caFile());
-                ready.arrive_and_wait();
-                Answer answer = own.post("transaction/fulfill-exchange",
-                                         {{"session", kim}, {"game_id", kGame}, {"transaction_id", id}});
-                outcomes[static_cast<size_t>(i)] = answer.succeeded() ? "success" : answer.errorCode();
-            });
-        }
-        for (auto& thread : threads) thread.join();
+        std::vector<std::string> outcomes = postAtOnce(kClients, "transaction/fulfill-exchange", [&](int) {
+            return Fields{{"session", kim}, {"game_id", kGame}, {"transaction_id", id}};
+        });
         int successes = 0;
         for (const auto& outcome : outcomes) {
             if (outcome == "success") {

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <functional>
+#include <latch>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -146,6 +149,24 @@ protected:
         Fields fields = {{"session", session}, {"game_id", kGame}};
         fields.insert(fields.end(), more.begin(), more.end());
         return client->post(action, fields);
+    }
+
+    // `clients` posts of `action` sent together, each from a client of its own (`fields(i)` the
+    // i-th one's form): what each got, "success" or the service's error code, in order.
+    std::vector<std::string> postAtOnce(int clients, const std::string& action, const std::function<Fields(int)>& fields) {
+        std::vector<std::string> outcomes(static_cast<size_t>(clients));
+        std::latch ready(clients);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i) {
+            threads.emplace_back([&, i] {
+                ServiceClient own(server->baseUrl(), server->caFile());
+                ready.arrive_and_wait();
+                Answer answer = own.post(action, fields(i));
+                outcomes[static_cast<size_t>(i)] = answer.succeeded() ? "success" : answer.errorCode();
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        return outcomes;
     }
 
     std::unique_ptr<testing::TestAccountServer> server;
