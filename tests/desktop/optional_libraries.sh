@@ -7,7 +7,8 @@
 set -euo pipefail
 host=$1
 account=$2
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# The dummy video driver: a window without a display, and no GL driver of its own in the log.
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 optional='libSDL2_mixer-2\.0\.so\.0|libSDL2_image-2\.0\.so\.0|libcurl\.so\.4|libpq\.so\.5'
@@ -44,7 +45,7 @@ expect_none_loaded "a headless run with the account service on SQLite" libsqlite
 loading "$account" init "$work/service" || fail "bq-account init on SQLite failed"
 expect_none_loaded "bq-account init on SQLite" libsqlite3.so.0
 
-# A window plays sound: the mixer is loaded then, and only it.
+# A window plays sound: the mixer is loaded then, and none of the other three.
 loading "$host" --offline --frames 5 --data-dir "$work/data" || fail "window run failed"
 grep -q '^libSDL2_mixer-2\.0\.so\.0$' "$work/loaded" || fail "a window did not load the mixer"
 if grep -E 'libSDL2_image|libcurl|libpq' "$work/loaded" >/dev/null; then
