@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "render/ImageLibrary.h"
 #include "render/PictureDecoders.h"
+#include "render/RunDeflater.h"
 
 #include <SDL.h>
 #include <libdeflate.h>
@@ -219,42 +220,44 @@ struct Band {
 };
 
 // The first band leaves room for the stream's header, the last for its checksum (its chunk is
-// framed once that is known). `z` is a compressor set up for raw deflate, used by one thread for
-// band after band.
-void compressBand(z_stream& z, Band& band, const uint8_t* pixels, size_t stride, int width, bool first, bool last) {
-    const size_t rowBytes = size_t(width) * 4;
-    band.filteredSize = size_t(band.rows) * (rowBytes + 1);
-    if (deflateReset(&z) != Z_OK) return;
-    const size_t room = deflateBound(&z, uLong(band.filteredSize)) + 16;
-    band.chunk.reset(new uint8_t[kChunkHead + room + 6 + kChunkTail]);
+// framed once that is known). `deflater` and `filtered` are one thread's, for band after band.
+void compressBand(RunDeflater& deflater, std::vector<uint8_t>& filtered, Band& band, const uint8_t* pixels,
+                  size_t stride, int width, bool first, bool last) {
+    const size_t rowBytes = size_t(width) * 4, filteredRow = rowBytes + 1;
+    band.filteredSize = size_t(band.rows) * filteredRow;
+    // Rows go through `filtered` some at a time (a row at least), after the byte before them.
+    constexpr size_t kPieceBytes = 128 * 1024;
+    const size_t rowsAPiece = std::max<size_t>(1, kPieceBytes / filteredRow);
+    const size_t pieces = (size_t(band.rows) + rowsAPiece - 1) / rowsAPiece;
+    const size_t room = RunDeflater::bound(band.filteredSize, pieces);
+    band.chunk.reset(new uint8_t[kChunkHead + 2 + room + 4 + kChunkTail]);
     band.size = first ? 2 : 0;
     if (first) {
         // The stream's header: deflate, a 32 KB window, the quickest level.
         band.chunk[kChunkHead] = 0x78;
         band.chunk[kChunkHead + 1] = 0x01;
     }
-    z.next_out = band.chunk.get() + kChunkHead + band.size;
-    z.avail_out = uInt(room);
-    // Row by row through one small buffer: filter 1 (each byte less the one four to its left),
-    // which suits drawn pictures.
-    std::vector<uint8_t> filtered(rowBytes + 1);
-    int result = Z_OK;
-    for (int row = 0; row < band.rows && result == Z_OK; ++row) {
-        const uint8_t* line = pixels + size_t(band.firstRow + row) * stride;
-        uint8_t* out = filtered.data();
-        out[0] = 1;
-        std::memcpy(out + 1, line, std::min<size_t>(4, rowBytes));
-        for (size_t i = 4; i < rowBytes; ++i) out[1 + i] = uint8_t(line[i] - line[i - 4]);
-        band.adler = libdeflate_adler32(band.adler, out, filtered.size());
-        z.next_in = out;
-        z.avail_in = uInt(filtered.size());
-        const bool end = row + 1 == band.rows;
-        result = deflate(&z, !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH);
-        if (z.avail_in != 0) result = Z_BUF_ERROR;  // the output bound was wrong
+    uint8_t* const start = band.chunk.get() + kChunkHead + band.size;
+    deflater.start(start);
+    filtered.resize(1 + std::min(size_t(band.rows), rowsAPiece) * filteredRow);
+    for (size_t row = 0; row < size_t(band.rows); row += rowsAPiece) {
+        const size_t rows = std::min(rowsAPiece, size_t(band.rows) - row);
+        // Filter 1 (each byte less the one four to its left), which suits drawn pictures.
+        for (size_t r = 0; r < rows; ++r) {
+            const uint8_t* line = pixels + (size_t(band.firstRow) + row + r) * stride;
+            uint8_t* out = filtered.data() + 1 + r * filteredRow;
+            out[0] = 1;
+            std::memcpy(out + 1, line, std::min<size_t>(4, rowBytes));
+            for (size_t i = 4; i < rowBytes; ++i) out[1 + i] = uint8_t(line[i] - line[i - 4]);
+        }
+        const size_t bytes = rows * filteredRow;
+        band.adler = libdeflate_adler32(band.adler, filtered.data() + 1, bytes);
+        deflater.add(filtered.data() + 1, bytes, row > 0, last && row + rows == size_t(band.rows));
+        filtered[0] = filtered[bytes];  // the byte before the next rows
     }
-    band.ok = last ? result == Z_STREAM_END : result == Z_OK;
-    band.size += z.total_out;
-    if (band.ok && !last) frameChunk(band.chunk.get(), "IDAT", band.size);
+    band.size += size_t(deflater.finish() - start);
+    band.ok = true;
+    if (!last) frameChunk(band.chunk.get(), "IDAT", band.size);
 }
 
 } // namespace
@@ -269,7 +272,7 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
     // starts afresh (no match reaches back into the band above) and ends on a byte boundary,
     // so their bytes join into one valid stream, and their checksums combine into its own.
     constexpr size_t kBandBytes = 64 * 1024;           // smaller bands are not worth a thread
-    constexpr size_t kLargestBandBytes = size_t(1) << 30;  // what one call of the compressor takes
+    constexpr size_t kLargestBandBytes = size_t(1) << 30;  // well inside a chunk's largest (2^31 - 1 bytes)
     const size_t threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     const size_t total = size_t(height) * (rowBytes + 1);
     // Some rows take longer than others: more bands than threads share the work out evenly.
@@ -283,12 +286,11 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
     }
     std::atomic<size_t> next{0};
     auto compressSome = [&] {
-        z_stream z{};
-        // The quickest level, looking only for runs: a screenshot is written while the game waits,
-        // and on filtered rows of a drawn picture runs find a little more, sooner, than the default.
-        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
-        for (size_t i = next++; i < bandCount; i = next++) compressBand(z, bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
-        deflateEnd(&z);
+        // Runs only, quickly: a screenshot is written while the game waits.
+        RunDeflater deflater;
+        std::vector<uint8_t> filtered;
+        for (size_t i = next++; i < bandCount; i = next++)
+            compressBand(deflater, filtered, bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
     };
     std::vector<std::thread> helpers;
     // A thread the system will not give is work this one does itself.
