@@ -95,20 +95,24 @@ bool writeScreenshot(engine::SdlRenderer* renderer, const std::string& path) {
 
 // Room in the heap for the frame a screenshot draws: its pictures, decoded, and the renderer's
 // copies of them come to a few frames' worth of memory, mostly fresh pages, whose faults would
-// fall on the threads decoding and drawing that frame. The heap is grown by that much now and
-// `warmer` makes the room resident while the game starts. The big blocks of the run come from the
-// heap and go back to it rather than to and from the system (a picture's copy then reuses the
-// memory the one before let go, already touched), and nothing is handed back at teardown.
-void makeRoomForTheFrame([[maybe_unused]] engine::PageWarmer& warmer) {
+// fall on the threads decoding and drawing that frame. The heap is grown by that much now, and a
+// warmer can make the room resident while the game starts (it leaves what the pages hold as it
+// is, so they may be handed out meanwhile). The big blocks of the run come from the heap and go
+// back to it rather than to and from the system (a picture's copy then reuses the memory the one
+// before let go, already touched), and nothing is handed back at teardown. Returns where the
+// room starts (0 without it).
+constexpr size_t kRoomBytes = size_t(kHeadlessWidth) * kHeadlessHeight * 4 * 4;
+uintptr_t makeRoomForTheFrame() {
 #ifdef __GLIBC__
-    constexpr size_t kRoomBytes = size_t(kHeadlessWidth) * kHeadlessHeight * 4 * 4;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    // Freed, the block stays in the heap (its top, which now reaches past it) for what comes. The
-    // warmer leaves what the pages hold as it is, so they may be handed out while it works.
-    void* room = std::malloc(kRoomBytes);
-    warmer.start(room, kRoomBytes);
-    std::free(room);
+    // Freed, the block stays in the heap, its top (which now reaches past it), for what comes.
+    void* block = std::malloc(kRoomBytes);
+    const auto room = reinterpret_cast<uintptr_t>(block);
+    std::free(block);
+    return room;
+#else
+    return 0;
 #endif
 }
 
@@ -120,12 +124,14 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
     engine::SdlRenderer* offscreen = nullptr;
     engine::PageWarmer warmer;
     if (!options.screenshot.empty()) {
+        // The heap grows before any warmer starts: that waits on one at work.
+        const uintptr_t room = makeRoomForTheFrame();
         auto renderer = engine::SdlRenderer::createOffscreen(kHeadlessWidth, kHeadlessHeight);
         if (!renderer) {
             std::fprintf(stderr, "bramblequox: no software renderer: %s\n", SDL_GetError());
             return 1;
         }
-        makeRoomForTheFrame(warmer);
+        if (room) warmer.start(reinterpret_cast<void*>(room), kRoomBytes);
         offscreen = renderer.get();
         director->setRenderer(std::move(renderer));
     } else {
