@@ -95,24 +95,19 @@ bool writeScreenshot(engine::SdlRenderer* renderer, const std::string& path) {
 
 // Room in the heap for the frame a screenshot draws: its pictures, decoded, and the renderer's
 // copies of them come to a few frames' worth of memory, mostly fresh pages, whose faults would
-// fall on the threads decoding and drawing that frame. The heap is grown by that much now, and a
-// warmer can make the room resident while the game starts (it leaves what the pages hold as it
-// is, so they may be handed out meanwhile). The big blocks of the run come from the heap and go
-// back to it rather than to and from the system (a picture's copy then reuses the memory the one
-// before let go, already touched), and nothing is handed back at teardown. Returns where the
-// room starts (0 without it).
+// fall on the threads decoding and drawing that frame. The room is taken from the heap now, for a
+// warmer to make resident while the game starts, and given back to the heap just before the frame.
+// The big blocks of the run come from the heap and go back to it rather than to and from the
+// system (a picture's copy then reuses the memory the one before let go, already touched), and
+// nothing is handed back at teardown. Null without it.
 constexpr size_t kRoomBytes = size_t(kHeadlessWidth) * kHeadlessHeight * 4 * 4;
-uintptr_t makeRoomForTheFrame() {
+void* makeRoomForTheFrame() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    // Freed, the block stays in the heap, its top (which now reaches past it), for what comes.
-    void* block = std::malloc(kRoomBytes);
-    const auto room = reinterpret_cast<uintptr_t>(block);
-    std::free(block);
-    return room;
+    return std::malloc(kRoomBytes);
 #else
-    return 0;
+    return nullptr;
 #endif
 }
 
@@ -123,15 +118,17 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
     director->setFrameSize(kHeadlessWidth, kHeadlessHeight);
     engine::SdlRenderer* offscreen = nullptr;
     engine::PageWarmer warmer;
+    void* room = nullptr;
     if (!options.screenshot.empty()) {
         // The heap grows before any warmer starts: that waits on one at work.
-        const uintptr_t room = makeRoomForTheFrame();
+        room = makeRoomForTheFrame();
         auto renderer = engine::SdlRenderer::createOffscreen(kHeadlessWidth, kHeadlessHeight);
         if (!renderer) {
             std::fprintf(stderr, "bramblequox: no software renderer: %s\n", SDL_GetError());
+            std::free(room);
             return 1;
         }
-        if (room) warmer.start(reinterpret_cast<void*>(room), kRoomBytes);
+        if (room) warmer.start(room, kRoomBytes);
         offscreen = renderer.get();
         director->setRenderer(std::move(renderer));
     } else {
@@ -151,7 +148,11 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         engine::AudioEngine::update();
         if (director->isEndRequested()) break;
     }
-    if (offscreen) director->drawScene();
+    if (offscreen) {
+        warmer.wait();
+        std::free(room);
+        director->drawScene();
+    }
     int code = application.finish ? application.finish() : 0;
     if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
     director->reset();
