@@ -100,7 +100,7 @@ bool writeScreenshot(engine::SdlRenderer* renderer, const std::string& path) {
 // The big blocks of the run come from the heap and go back to it rather than to and from the
 // system (a picture's copy then reuses the memory the one before let go, already touched), and
 // nothing is handed back at teardown. Null without it.
-constexpr size_t kRoomBytes = size_t(kHeadlessWidth) * kHeadlessHeight * 4 * 4;
+constexpr size_t kRoomBytes = size_t(kHeadlessWidth) * kHeadlessHeight * 4 * 5;
 void* makeRoomForTheFrame() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -136,8 +136,9 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
     }
     director->setDrawingEnabled(false);
     // Headless, most runs draw nothing and a screenshot draws one frame: pictures are decoded
-    // when first drawn, never at start-up.
+    // when first drawn, never at start-up, and only down to the lowest row that frame draws.
     engine::TextureCache::getInstance()->setDecodeOnFirstUse(true);
+    engine::TextureCache::getInstance()->setDecodeOnlyRowsDrawn(true);
     if (application.start) application.start(options);
     // A driven run (bot, replay) lasts until its driver says so unless --frames is given.
     const bool driven = application.isDriven && application.isDriven();
@@ -157,6 +158,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
     if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
     director->reset();
     director->setRenderer(nullptr);
+    engine::TextureCache::getInstance()->setDecodeOnlyRowsDrawn(false);
     return code;
 }
 

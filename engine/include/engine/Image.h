@@ -31,14 +31,18 @@ public:
     // Writes the pixels as a PNG; false when the file cannot be written.
     bool saveToPng(const std::string& fullPath) const;
 
-    // Decodes a file into raw pixels without making a Ref (safe on a worker thread).
-    static bool decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height);
+    // Decodes a file into raw pixels without making a Ref (safe on a worker thread). With
+    // `firstRows` (> 0) the pixels may hold only that many rows from the top (the size is the
+    // whole picture's either way; pixels.size() says how many rows came).
+    static bool decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height,
+                           int firstRows = 0);
     // A file to decode and what it decoded to.
     struct Decoded {
         std::string fullPath;
         std::vector<uint8_t> pixels;
         int width = 0, height = 0;
         bool ok = false;
+        int firstRows = 0;  // rows wanted from the top (0: all)
     };
     // Decodes every file of `files` (as decodeFile), several at a time on up to `threads`
     // threads, the calling one included; returns once all are done.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Types.h"
@@ -75,6 +75,8 @@ public:
 
     // The textures drawn so far, each once, in the order first drawn.
     const std::vector<Texture2D*>& getTextures() const { return textures_; }
+    // For each of them, the rows from the top its draws reach (Texture2D::rowsReachedBy).
+    std::vector<int> getRowsDrawn() const;
     // Makes the same draw calls, in the same order, into `renderer`, calling `beforeFirstDraw`
     // (when given) with each texture before its first draw; the recording is emptied.
     void replay(Renderer& renderer, const std::function<void(Texture2D*)>& beforeFirstDraw = {});
@@ -91,7 +93,8 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Texture2D*> textures_;
-    std::unordered_set<Texture2D*> seen_;
+    std::vector<float> lowest_;  // of each texture, the lowest texture coordinate drawn
+    std::unordered_map<Texture2D*, size_t> seen_;  // where in textures_
 };
 
 } // namespace engine

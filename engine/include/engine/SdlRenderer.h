@@ -86,10 +86,11 @@ public:
 private:
     SdlRenderer() = default;
     bool initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
-    SDL_Texture* textureFor(Texture2D* texture);
+    // The SDL texture of `texture`, its pixels uploaded down to `rowsNeeded` rows at least.
+    SDL_Texture* textureFor(Texture2D* texture, int rowsNeeded);
     // Puts the texture's pixels into `sdlTexture`; whether they are all opaque (known only where
     // pictures go up premultiplied, false elsewhere).
-    bool upload(SDL_Texture* sdlTexture, Texture2D* texture);
+    bool upload(SDL_Texture* sdlTexture, Texture2D* texture, int rows);
     void drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                      size_t indexCount, BlendMode blend);
     void flush();

@@ -57,9 +57,17 @@ public:
     // Size in points: pixels / the director's content scale factor.
     Size getContentSize() const;
 
-    // Both decode a deferred picture first (an unreadable one then has no pixels).
+    // Both decode a deferred picture first (an unreadable one then has no pixels), and always
+    // give the whole picture.
     bool hasPixels() const { return !pixels().empty(); }
     const std::vector<uint8_t>& getPixels() const { return pixels(); }
+    // The pixels as decoded so far, and in `rows` how many rows from the top they hold: a frame
+    // that draws only the top of a picture may have had only that much decoded (PictureDecodes).
+    // For a backend's upload; a deferred picture is decoded whole first.
+    const std::vector<uint8_t>& getPixelsDecodedSoFar(int& rows) const;
+    // The rows from the top that a draw reaching down to texture coordinate `v` samples, with a
+    // row to spare (filtering reads the next one); at least 1, at most the picture's.
+    int rowsReachedBy(float v) const;
     // True while the pixels hold memory (decoded, or given).
     bool arePixelsInMemory() const { return pixels_.capacity() != 0; }
     // A picture whose file was never decoded and that no backend holds yet: the first draw
@@ -100,6 +108,7 @@ private:
 
     mutable std::vector<uint8_t> pixels_;
     mutable bool deferred_ = false;  // pixels_ to be decoded from path_ when asked for
+    mutable bool partial_ = false;   // pixels_ hold only the top rows of the file's picture
     int width_ = 0, height_ = 0;
     uint64_t pixelsVersion_ = 0;
     uint64_t filePixelsVersion_ = 0;  // the version whose pixels are the file's
@@ -115,7 +124,9 @@ private:
 // whatever was not handed over is handed over when it goes.
 class PictureDecodes {
 public:
-    explicit PictureDecodes(const std::vector<Texture2D*>& textures);
+    // With `firstRows` (one for each texture, > 0), each picture is decoded down to that row only
+    // (its texture then holds that much; the rest is decoded should anything ask for it).
+    explicit PictureDecodes(const std::vector<Texture2D*>& textures, const std::vector<int>& firstRows = {});
     ~PictureDecodes();
     PictureDecodes(const PictureDecodes&) = delete;
     PictureDecodes& operator=(const PictureDecodes&) = delete;

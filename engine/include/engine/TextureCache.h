@@ -36,6 +36,11 @@ public:
     // (Texture2D; a frame drawn decodes its new pictures together). Off by default.
     void setDecodeOnFirstUse(bool onFirstUse) { decodeOnFirstUse_ = onFirstUse; }
     bool isDecodeOnFirstUse() const { return decodeOnFirstUse_; }
+    // With decoding on first use, a frame decodes its new pictures only down to the lowest row
+    // it draws of them (the rest is decoded when something asks for it: a later frame drawing
+    // lower). For runs that draw a frame or two (a headless screenshot). Off by default.
+    void setDecodeOnlyRowsDrawn(bool onlyDrawn) { decodeOnlyRowsDrawn_ = onlyDrawn; }
+    bool isDecodeOnlyRowsDrawn() const { return decodeOnlyRowsDrawn_; }
     // Loads every picture of `paths` not loaded yet, decoding them in parallel on worker threads
     // (the textures are made on the calling thread); returns once all are in the cache. Files
     // that cannot be read are left out, as addImage leaves them.
@@ -82,6 +87,7 @@ private:
     std::deque<Decoded> completed_;
     bool quit_ = false;
     bool decodeOnFirstUse_ = false;
+    bool decodeOnlyRowsDrawn_ = false;
     std::thread worker_;
 };
 

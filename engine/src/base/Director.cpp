@@ -165,7 +165,9 @@ void Director::drawScene() {
         // for the same time.)
         DrawRecorder recording(false);
         runningScene_->visit(recording, AffineTransform::IDENTITY);
-        PictureDecodes decodes(recording.getTextures());
+        PictureDecodes decodes(recording.getTextures(), TextureCache::getInstance()->isDecodeOnlyRowsDrawn()
+                                                            ? recording.getRowsDrawn()
+                                                            : std::vector<int>());
         recording.replay(*renderer_, [&](Texture2D* texture) {
             if (!decodes.isReady(texture)) renderer_->prepare(texture);
             decodes.handOver(texture);

@@ -56,14 +56,15 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-bool Image::decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height) {
+bool Image::decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height,
+                       int firstRows) {
     if (fullPath.empty()) return false;
     std::vector<uint8_t> file;
     if (!readWholeFile(fullPath, file)) return false;
     // The kinds the game ships decode straight into RGBA; every other goes through SDL_image,
     // loaded the first time one does.
-    if (pictures::decodePng(file.data(), file.size(), pixels, width, height) ||
-        pictures::decodeJpeg(file.data(), file.size(), pixels, width, height))
+    if (pictures::decodePng(file.data(), file.size(), pixels, width, height, firstRows) ||
+        pictures::decodeJpeg(file.data(), file.size(), pixels, width, height, firstRows))
         return true;
     std::string missing;
     const ImageLibrary* image = imageLibrary(missing);
@@ -105,7 +106,7 @@ void Image::decodeFiles(std::vector<Decoded>& files, unsigned threads) {
     std::atomic<size_t> next{0};
     auto decodeSome = [&] {
         for (size_t i = next++; i < files.size(); i = next++)
-            files[i].ok = decodeFile(files[i].fullPath, files[i].pixels, files[i].width, files[i].height);
+            files[i].ok = decodeFile(files[i].fullPath, files[i].pixels, files[i].width, files[i].height, files[i].firstRows);
     };
     std::vector<std::thread> helpers;
     // A thread the system will not give is work the calling thread does itself.

@@ -162,7 +162,7 @@ void quietJpeg(j_common_ptr) {}
 
 } // namespace
 
-bool decodePng(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height) {
+bool decodePng(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height, int firstRows) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < 8 || std::memcmp(file, kSignature, 8) != 0) return false;
     uint32_t w = 0, h = 0;
@@ -213,17 +213,19 @@ bool decodePng(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, i
     const libdeflate_result result =
         libdeflate_zlib_decompress_ex(inflater, stream, dataBytes, pixels.data(), filteredBytes, &read, &written);
     libdeflate_free_decompressor(inflater);
-    if (result != LIBDEFLATE_SUCCESS || written != filteredBytes || !unfilter(pixels.data(), rowBytes, int(h))) {
+    // The whole stream is inflated (and so checked); only the rows wanted are unfiltered.
+    const uint32_t rows = firstRows > 0 && uint32_t(firstRows) < h ? uint32_t(firstRows) : h;
+    if (result != LIBDEFLATE_SUCCESS || written != filteredBytes || !unfilter(pixels.data(), rowBytes, int(rows))) {
         pixels.clear();
         return false;
     }
-    pixels.resize(rowBytes * h);
+    pixels.resize(rowBytes * rows);
     width = int(w);
     height = int(h);
     return true;
 }
 
-bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height) {
+bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height, int firstRows) {
     if (size < 4 || file[0] != 0xFF || file[1] != 0xD8) return false;
     jpeg_decompress_struct info;
     JpegError error;
@@ -248,14 +250,17 @@ bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, 
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const size_t rowBytes = size_t(info.output_width) * 4;
-    pixels.resize(rowBytes * info.output_height);
-    while (info.output_scanline < info.output_height) {
+    const JDIMENSION rows = firstRows > 0 && JDIMENSION(firstRows) < info.output_height ? JDIMENSION(firstRows)
+                                                                                         : info.output_height;
+    pixels.resize(rowBytes * rows);
+    while (info.output_scanline < rows) {
         JSAMPROW row = pixels.data() + size_t(info.output_scanline) * rowBytes;
         jpeg_read_scanlines(&info, &row, 1);
     }
     width = int(info.output_width);
     height = int(info.output_height);
-    jpeg_finish_decompress(&info);
+    // The rest of the picture unread, the decoder is let go without finishing it.
+    if (rows == info.output_height) jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return width > 0 && height > 0;
 }

@@ -11,7 +11,11 @@
 
 namespace engine::pictures {
 
-bool decodePng(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height);
-bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height);
+// With `firstRows` (> 0, fewer than the picture has) only that many rows from the top are made:
+// the pixels hold firstRows × width × 4 bytes, the size given is the whole picture's.
+bool decodePng(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
+               int firstRows = 0);
+bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
+                int firstRows = 0);
 
 } // namespace engine::pictures

@@ -1,5 +1,9 @@
 #include "engine/Renderer.h"
 
+#include <algorithm>
+
+#include "engine/Texture2D.h"
+
 namespace engine {
 
 void Renderer::drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blend) {
@@ -9,8 +13,17 @@ void Renderer::drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blen
 
 void DrawRecorder::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                                       size_t indexCount, BlendMode blend) {
-    const bool first = texture && seen_.insert(texture).second;
-    if (first) textures_.push_back(texture);
+    bool first = false;
+    if (texture) {
+        const auto [at, added] = seen_.emplace(texture, textures_.size());
+        first = added;
+        if (first) {
+            textures_.push_back(texture);
+            lowest_.push_back(0);
+        }
+        float& lowest = lowest_[at->second];
+        for (size_t i = 0; i < vertexCount; ++i) lowest = std::max(lowest, vertices[i].texCoord.y);
+    }
     calls_.push_back({texture, vertices_.size(), vertexCount, indices_.size(), indexCount, blend, first});
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     indices_.insert(indices_.end(), indices, indices + indexCount);
@@ -26,7 +39,14 @@ void DrawRecorder::replay(Renderer& renderer, const std::function<void(Texture2D
     vertices_.clear();
     indices_.clear();
     textures_.clear();
+    lowest_.clear();
     seen_.clear();
+}
+
+std::vector<int> DrawRecorder::getRowsDrawn() const {
+    std::vector<int> rows;
+    for (size_t i = 0; i < textures_.size(); ++i) rows.push_back(textures_[i]->rowsReachedBy(lowest_[i]));
+    return rows;
 }
 
 } // namespace engine

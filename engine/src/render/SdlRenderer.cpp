@@ -31,6 +31,7 @@ public:
     std::weak_ptr<SdlRenderer::Context> context;
     SDL_Texture* texture = nullptr;
     uint64_t version = 0;
+    int rows = 0;  // of the picture uploaded, from the top
     bool isTarget = false;
     bool premultiplied = false;  // uploaded with its colours multiplied by its alpha
     bool opaque = false;         // premultiplied, and every pixel of it fully covers what is behind
@@ -192,17 +193,24 @@ void SdlRenderer::mapToPixels(const Vec2& points, float& x, float& y) const {
     y = outputHeight_ - points.y * pixelsPerPoint_;
 }
 
-SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
+SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, int rowsNeeded) {
     auto* data = dynamic_cast<SdlTextureData*>(texture->getBackendData());
     bool ours = data && data->context.lock() == context_;
-    if (ours && (data->isTarget || data->version == texture->getPixelsVersion())) return data->texture;
-    if (!texture->hasPixels()) return ours ? data->texture : nullptr;
+    if (ours && (data->isTarget || (data->version == texture->getPixelsVersion() && data->rows >= rowsNeeded)))
+        return data->texture;
+    // The rows decoded so far (a picture a frame draws only the top of may have no more), or the
+    // whole picture when this draw reaches lower.
+    int rows = 0;
+    if (texture->getPixelsDecodedSoFar(rows).empty() || rows < rowsNeeded)
+        rows = texture->hasPixels() ? texture->getPixelsHigh() : 0;
+    if (rows == 0) return ours ? data->texture : nullptr;
     if (ours && data->texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(data->texture, nullptr, nullptr, &w, &h);
         if (w == texture->getPixelsWide() && h == texture->getPixelsHigh()) {
-            data->opaque = upload(data->texture, texture);
+            data->opaque = upload(data->texture, texture, rows);
             data->version = texture->getPixelsVersion();
+            data->rows = rows;
             texture->releasePixels();
             return data->texture;
         }
@@ -210,12 +218,13 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                                 texture->getPixelsWide(), texture->getPixelsHigh());
     if (!sdlTexture) return nullptr;
-    const bool opaque = upload(sdlTexture, texture);
+    const bool opaque = upload(sdlTexture, texture, rows);
     SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto fresh = std::make_unique<SdlTextureData>();
     fresh->context = context_;
     fresh->texture = sdlTexture;
     fresh->version = texture->getPixelsVersion();
+    fresh->rows = rows;
     fresh->premultiplied = premultiplied_;
     fresh->opaque = opaque;
     texture->setBackendData(std::move(fresh));
@@ -239,22 +248,26 @@ void SdlRenderer::prepare(Texture2D* texture) {
     texture->setBackendData(std::move(fresh));
 }
 
-bool SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture) {
-    const std::vector<uint8_t>& pixels = texture->getPixels();
+bool SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture, int rows) {
+    // The top `rows` rows: all of them, or as many as a picture decoded in part has.
+    int decodedRows = 0;
+    const std::vector<uint8_t>& pixels =
+        rows < texture->getPixelsHigh() ? texture->getPixelsDecodedSoFar(decodedRows) : texture->getPixels();
+    const SDL_Rect area{0, 0, texture->getPixelsWide(), rows};
     std::vector<uint8_t> taken;
     bool opaque = false;
     if (premultiplied_ && texture->takePixels(taken)) {
         // A picture read from a file is read again should it be needed: its own pixels are
         // premultiplied where they are and let go once SDL has them, with no second copy.
-        opaque = premultiply(taken, taken);
-        SDL_UpdateTexture(sdlTexture, nullptr, taken.data(), texture->getPixelsWide() * 4);
+        opaque = premultiply(taken, taken) && rows == texture->getPixelsHigh();
+        SDL_UpdateTexture(sdlTexture, &area, taken.data(), texture->getPixelsWide() * 4);
     } else if (premultiplied_) {
-        opaque = premultiply(pixels, scratch_);
-        SDL_UpdateTexture(sdlTexture, nullptr, scratch_.data(), texture->getPixelsWide() * 4);
+        opaque = premultiply(pixels, scratch_) && rows == texture->getPixelsHigh();
+        SDL_UpdateTexture(sdlTexture, &area, scratch_.data(), texture->getPixelsWide() * 4);
         // Small pictures that change (text) come back; a sheet goes up once, keep no copy of it.
         if (scratch_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(scratch_);
     } else {
-        SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->getPixelsWide() * 4);
+        SDL_UpdateTexture(sdlTexture, &area, pixels.data(), texture->getPixelsWide() * 4);
     }
     return opaque;
 }
@@ -345,7 +358,9 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     SDL_Texture* sdlTexture = nullptr;
     bool premultiplied = premultiplied_, opaqueTexture = true;  // a plain colour covers as its alpha says
     if (texture) {
-        sdlTexture = textureFor(texture);
+        float lowest = 0;  // the lowest texture coordinate drawn: how much of the picture must be up
+        for (size_t i = 0; i < vertexCount; ++i) lowest = std::max(lowest, vertices[i].texCoord.y);
+        sdlTexture = textureFor(texture, texture->rowsReachedBy(lowest));
         if (!sdlTexture) return;  // a texture with nothing to show yet
         auto* data = static_cast<SdlTextureData*>(texture->getBackendData());
         premultiplied = data->premultiplied;

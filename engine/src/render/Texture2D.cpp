@@ -55,7 +55,7 @@ bool Texture2D::initWithFileDeferred(const std::string& fullPath, int width, int
 }
 
 const std::vector<uint8_t>& Texture2D::pixels() const {
-    if (deferred_) {
+    if (deferred_ || partial_) {
         Image::Decoded decoded{path_, {}, 0, 0, false};
         decoded.ok = Image::decodeFile(path_, decoded.pixels, decoded.width, decoded.height);
         takeDecoded(decoded);
@@ -65,20 +65,38 @@ const std::vector<uint8_t>& Texture2D::pixels() const {
 
 void Texture2D::takeDecoded(Image::Decoded& decoded) const {
     deferred_ = false;
+    partial_ = false;
     // A picture that changed size on disk since is not taken: its frames were cut for this one.
-    if (decoded.ok && decoded.width == width_ && decoded.height == height_) {
+    const size_t rowBytes = size_t(width_) * 4;
+    if (decoded.ok && decoded.width == width_ && decoded.height == height_ && !decoded.pixels.empty() &&
+        decoded.pixels.size() % rowBytes == 0 && decoded.pixels.size() <= rowBytes * size_t(height_)) {
         pixels_ = std::move(decoded.pixels);
+        partial_ = pixels_.size() < rowBytes * size_t(height_);
     } else {
         warnOnce(path_, "textures", "cannot decode %s", path_.c_str());
     }
 }
 
-PictureDecodes::PictureDecodes(const std::vector<Texture2D*>& textures) {
-    for (Texture2D* texture : textures) {
+const std::vector<uint8_t>& Texture2D::getPixelsDecodedSoFar(int& rows) const {
+    const std::vector<uint8_t>& decoded = deferred_ ? pixels() : pixels_;
+    rows = width_ > 0 ? int(decoded.size() / (size_t(width_) * 4)) : 0;
+    return decoded;
+}
+
+int Texture2D::rowsReachedBy(float v) const {
+    const float row = v * float(height_);
+    if (!(row < float(height_ - 1))) return height_;  // the bottom, or beyond (NaN too)
+    return std::max(1, int(row) + 2);
+}
+
+PictureDecodes::PictureDecodes(const std::vector<Texture2D*>& textures, const std::vector<int>& firstRows) {
+    for (size_t i = 0; i < textures.size(); ++i) {
+        Texture2D* texture = textures[i];
         if (!texture || !texture->isAwaitingFirstDecode()) continue;
         if (std::find(textures_.begin(), textures_.end(), texture) != textures_.end()) continue;
         textures_.emplace_back(texture);
-        files_.push_back({texture->getPath(), {}, 0, 0, false});
+        const int rows = i < firstRows.size() ? firstRows[i] : 0;
+        files_.push_back({texture->getPath(), {}, 0, 0, false, rows});
         // The pixels' memory is taken here, on the drawing thread (a PNG's filter bytes too), and
         // only filled by the workers: once the backend has its copy and lets them go, its copy
         // of the next picture can reuse memory already touched instead of fresh pages.
@@ -111,7 +129,7 @@ void PictureDecodes::work() {
     // In the order given: the picture drawn first is ready first.
     for (size_t i = next_++; i < files_.size(); i = next_++) {
         Image::Decoded& file = files_[i];
-        file.ok = Image::decodeFile(file.fullPath, file.pixels, file.width, file.height);
+        file.ok = Image::decodeFile(file.fullPath, file.pixels, file.width, file.height, file.firstRows);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             done_[i] = true;
@@ -154,6 +172,7 @@ bool Texture2D::takePixels(std::vector<uint8_t>& out) {
     out = std::move(pixels_);
     pixels_ = std::vector<uint8_t>();
     deferred_ = true;
+    partial_ = false;
     return true;
 }
 
@@ -165,6 +184,7 @@ Size Texture2D::getContentSize() const {
 void Texture2D::setPixels(std::vector<uint8_t> pixels, int width, int height) {
     pixels_ = std::move(pixels);
     deferred_ = false;
+    partial_ = false;
     width_ = width;
     height_ = height;
     ++pixelsVersion_;

@@ -209,6 +209,89 @@ TEST_F(SpriteDrawTest, PictureFromAFileLetsItsPixelsGoOnceUploadedAndDrawsTheSam
     TextureCache::getInstance()->removeTexture(texture);
 }
 
+TEST_F(SpriteDrawTest, AFrameDecodesPicturesDownToTheLowestRowItDrawsAndALaterFrameGetsTheRest) {  // [Engine][Render]
+    auto* cache = TextureCache::getInstance();
+    struct OnlyRowsDrawn {
+        OnlyRowsDrawn() { set(true); }
+        ~OnlyRowsDrawn() { set(false); }
+        static void set(bool on) {
+            TextureCache::getInstance()->setDecodeOnFirstUse(on);
+            TextureCache::getInstance()->setDecodeOnlyRowsDrawn(on);
+        }
+    } onlyRowsDrawn;
+    // A PNG sheet (256 x 256) and a JPEG (768 x 1400), fresh, never decoded; parts of them given
+    // in pixels (the content scale is 0.5: a pixel is two points).
+    const std::string sheetPath = std::string(BQ_FIXTURES_DIR) + "/demo/sheet.png";
+    const std::string photoPath = std::string(BQ_RESOURCES_DIR) + "/hd/bg_menu.jpg";
+    Texture2D *sheet = nullptr, *photo = nullptr;
+    auto part = [&](Texture2D* texture, float x, float y, float w, float h, float atX, float atY) {
+        auto* sprite = Sprite::createWithTexture(texture, Rect(2 * x, 2 * y, 2 * w, 2 * h));
+        sprite->setPosition(atX, atY);
+        scene->addChild(sprite);
+    };
+    // Two parts of the sheet (rows 0-40 and 60-90) and the top of the photo (rows 0-50).
+    auto stage = [&] {
+        scene->removeAllChildren();
+        for (const std::string& path : {sheetPath, photoPath}) cache->removeTextureForKey(path);
+        sheet = cache->addImage(sheetPath);
+        photo = cache->addImage(photoPath);
+        ASSERT_TRUE(sheet && photo);
+        if (cache->isDecodeOnFirstUse()) {
+            ASSERT_TRUE(sheet->isAwaitingFirstDecode() && photo->isAwaitingFirstDecode());
+        }
+        part(sheet, 0, 0, 64, 40, 300, 1700);
+        part(sheet, 100, 60, 50, 30, 700, 1500);
+        part(photo, 10, 0, 300, 50, 800, 900);
+    };
+    // The rows each draw finds decoded (none asked for by the probe itself).
+    struct Probe : Renderer {
+        std::vector<std::pair<const Texture2D*, int>> draws;
+        void beginFrame(const Color4B&) override {}
+        void drawTriangles(Texture2D* texture, const Vertex*, size_t, const int*, size_t, BlendMode) override {
+            int rows = 0;
+            if (texture && !texture->isAwaitingFirstDecode()) texture->getPixelsDecodedSoFar(rows);
+            draws.emplace_back(texture, rows);
+        }
+        void endFrame() override {}
+    };
+    stage();
+    auto probe = std::make_unique<Probe>();
+    Probe* seen = probe.get();
+    director->setRenderer(std::move(probe));
+    sdl = nullptr;
+    step();
+    ASSERT_EQ(seen->draws.size(), 3u);
+    for (const auto& [texture, rows] : seen->draws) {
+        SCOPED_TRACE(texture->getPath());
+        const int lowest = texture == sheet ? 90 : 50;
+        EXPECT_GT(rows, lowest) << "every row drawn is there, and the one below for filtering";
+        EXPECT_LE(rows, lowest + 3) << "and not many more";
+    }
+
+    // Drawn, the parts are the pixels of the whole pictures drawn; a later frame drawing lower
+    // (the sheet's two bars at rows 135-185, the photo's bottom) has the rest decoded and drawn.
+    std::vector<uint8_t> frames[2][2];  // [rows drawn only, whole pictures][first, second frame]
+    for (int whole = 0; whole < 2; ++whole) {
+        OnlyRowsDrawn::set(!whole);
+        auto renderer = SdlRenderer::createOffscreen(768, 1024);
+        sdl = renderer.get();
+        director->setRenderer(std::move(renderer));
+        stage();
+        drawFrame();
+        frames[whole][0] = pixels;
+        part(sheet, 0, 135, 200, 50, 400, 500);
+        part(photo, 0, 1300, 768, 100, 384, 100);
+        drawFrame();
+        frames[whole][1] = pixels;
+    }
+    EXPECT_TRUE(frames[0][0] == frames[1][0]) << "the first frame";
+    EXPECT_TRUE(frames[0][1] == frames[1][1]) << "the second frame";
+    EXPECT_NE(pixel(200, 1024 - 250 + 16), kBlack) << "the sheet's orange bar is drawn";
+    EXPECT_NE(pixel(192, 1024 - 50), kBlack) << "the photo's bottom is drawn";
+    scene->removeAllChildren();
+    for (Texture2D* texture : {sheet, photo}) cache->removeTexture(texture);
+}
+
 TEST_F(SpriteDrawTest, AnOffscreenSurfaceStartsTransparentAtEverySizeAndTakesTheFramesDrawn) {  // [Engine][Render]
     auto allAre = [&](Rgba colour) {
         for (int y = 0; y < height; ++y) {

@@ -427,6 +427,38 @@ TEST_F(TextureLoadingTest, PngsOfEveryRowFilterAndChunkLayoutDecodeAsSdlDecodesT
     }
 }
 
+TEST_F(TextureLoadingTest, DecodingTheFirstRowsGivesTheTopOfTheWholePicture) {  // [Engine][Render][Texture]
+    bq::test::ScratchDirectory scratch;
+    // An RGBA PNG and a JPEG (the game's own decoders), and an RGB PNG (SDL_image's path, which
+    // decodes it whole: more rows than asked for are fine, fewer are not).
+    std::vector<uint8_t> samples(23 * 17 * 3);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7 / 5);
+    const std::string rgb = scratch.path() + "rgb.png";
+    std::ofstream(rgb, std::ios::binary) << pngFile(samples, 23, 17, 3, 1 << 20, 1, "4");
+    for (const std::string& path : {kDemo + "sheet.png", std::string(BQ_RESOURCES_DIR) + "/hd/bg_menu.jpg", rgb}) {
+        SCOPED_TRACE(path);
+        std::vector<uint8_t> whole;
+        int w = 0, h = 0;
+        ASSERT_TRUE(Image::decodeFile(path, whole, w, h));
+        const size_t rowBytes = size_t(w) * 4;
+        for (int rows : {1, 37, h - 1, h, h + 5}) {
+            SCOPED_TRACE(rows);
+            std::vector<uint8_t> top;
+            int tw = 0, th = 0;
+            ASSERT_TRUE(Image::decodeFile(path, top, tw, th, rows));
+            EXPECT_EQ(tw, w);
+            EXPECT_EQ(th, h) << "the size is the whole picture's";
+            const size_t wanted = rowBytes * size_t(std::min(rows, h));
+            ASSERT_EQ(top.size() % rowBytes, 0u);
+            ASSERT_GE(top.size(), wanted);
+            if (path != rgb) {
+                EXPECT_EQ(top.size(), wanted) << "only the rows asked for";
+            }
+            EXPECT_TRUE(std::equal(top.begin(), top.end(), whole.begin()));
+        }
+    }
+}
+
 TEST_F(TextureLoadingTest, PicturesDecodedOnFirstUseAreMeasuredFirstAndDecodedWhenAsked) {  // [Engine][Render][Texture]
     auto* textures = TextureCache::getInstance();
     std::vector<uint8_t> eager;
