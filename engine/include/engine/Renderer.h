@@ -35,6 +35,14 @@ public:
     // Makes room for a texture whose pixels are still to come (a frame does this while it waits
     // for pictures to decode), so that its first draw only has to copy them in. Optional.
     virtual void prepare(Texture2D*) {}
+    // True when the backend takes `texture`'s picture file (one awaiting its first decode)
+    // straight into its own copy a band of rows at a time (`streamPicture`) rather than decoded
+    // whole: a frame then leaves it to the backend instead of decoding it. Optional.
+    virtual bool streamsPicture(const Texture2D*) const { return false; }
+    // Decodes the picture into the backend's copy a band at a time, so it never exists whole in
+    // memory; false, with the texture to be decoded and uploaded whole at its draw, when the
+    // backend or the file does not allow it.
+    virtual bool streamPicture(Texture2D*) { return false; }
 
     // Draws the quad of four vertices (bottom-left, bottom-right, top-left, top-right).
     void drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blend);

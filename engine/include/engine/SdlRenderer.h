@@ -46,6 +46,12 @@ public:
     void endFrame() override;
     // An SDL texture of the texture's size, empty until its pixels are uploaded at its first draw.
     void prepare(Texture2D* texture) override;
+    // A window's renderer streams pictures of at least `setStreamedPictureBytes` decoded bytes
+    // (4 MB unless set; 0: none): their SDL texture is filled from the file a band of rows at a
+    // time. The offscreen one streams none unless set.
+    bool streamsPicture(const Texture2D* texture) const override;
+    bool streamPicture(Texture2D* texture) override;
+    void setStreamedPictureBytes(size_t bytes) { streamedPictureBytes_ = bytes; }
 
     // Size of the output in pixels (the window's drawable size, or the surface's).
     int getOutputWidth() const;
@@ -126,6 +132,7 @@ private:
     bool premultiplied_ = false;
     std::vector<uint8_t> scratch_;
     uint64_t batchesSubmitted_ = 0;
+    size_t streamedPictureBytes_ = 0;
 };
 
 } // namespace engine

@@ -61,6 +61,21 @@ void premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) 
     }
 }
 
+// Premultiplies `bytes` bytes of RGBA pixels where they are.
+void premultiplyInPlace(uint8_t* pixels, size_t bytes) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
+        const uint8_t a = pixels[i + 3];
+        pixels[i] = times(pixels[i], a);
+        pixels[i + 1] = times(pixels[i + 1], a);
+        pixels[i + 2] = times(pixels[i + 2], a);
+    }
+}
+
+// Below this a picture is decoded whole with the frame's others (on worker threads, the
+// fastest); from it on a window streams it: its whole pixels and its SDL copy side by side
+// would be the biggest moment of the run's memory.
+constexpr size_t kStreamedPictureBytes = size_t(4) << 20;
+
 } // namespace
 
 void SdlRenderer::setWindowHints() {
@@ -78,6 +93,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     if (!renderer) return nullptr;
     std::unique_ptr<SdlRenderer> result(new SdlRenderer());
     if (!result->initWithRenderer(renderer, nullptr)) return nullptr;
+    result->streamedPictureBytes_ = kStreamedPictureBytes;
     return result;
 }
 
@@ -203,6 +219,30 @@ void SdlRenderer::prepare(Texture2D* texture) {
     fresh->version = ~texture->getPixelsVersion();  // stale: textureFor uploads the pixels into it
     fresh->premultiplied = premultiplied_;
     texture->setBackendData(std::move(fresh));
+}
+
+bool SdlRenderer::streamsPicture(const Texture2D* texture) const {
+    if (!texture || streamedPictureBytes_ == 0 || !texture->isAwaitingFirstDecode()) return false;
+    return size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4 >= streamedPictureBytes_;
+}
+
+bool SdlRenderer::streamPicture(Texture2D* texture) {
+    if (!texture || !texture->isAwaitingFirstDecode()) return false;
+    prepare(texture);
+    auto* data = dynamic_cast<SdlTextureData*>(texture->getBackendData());
+    if (!data || data->context.lock() != context_ || !data->texture) return false;
+    const int width = texture->getPixelsWide();
+    const bool premultiplied = premultiplied_;
+    SDL_Texture* sdlTexture = data->texture;
+    const bool streamed = Image::decodeFileInBands(texture->getPath(), width, texture->getPixelsHigh(),
+                                                   [&](int firstRow, int rows, uint8_t* pixels) {
+        if (premultiplied) premultiplyInPlace(pixels, size_t(width) * size_t(rows) * 4);
+        const SDL_Rect band{0, firstRow, width, rows};
+        SDL_UpdateTexture(sdlTexture, &band, pixels, width * 4);
+    });
+    // Not streamed: the texture stays stale, and its first draw decodes and uploads it whole.
+    if (streamed) data->version = texture->getPixelsVersion();
+    return streamed;
 }
 
 void SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture) {
