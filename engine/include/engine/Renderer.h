@@ -37,8 +37,9 @@ public:
     virtual void prepare(Texture2D*) {}
     // True when the backend takes `texture`'s picture file (one awaiting its first decode)
     // straight into its own copy a band of rows at a time (`streamPicture`) rather than decoded
-    // whole: a frame then leaves it to the backend instead of decoding it. Optional.
-    virtual bool streamsPicture(const Texture2D*) const { return false; }
+    // whole: a frame then leaves it to the backend instead of decoding it. `alone`: it is the
+    // only picture the frame has to decode (none would be decoded beside it). Optional.
+    virtual bool streamsPicture(const Texture2D*, bool /*alone*/) const { return false; }
     // Decodes the picture into the backend's copy a band at a time, so it never exists whole in
     // memory; false, with the texture to be decoded and uploaded whole at its draw, when the
     // backend or the file does not allow it.

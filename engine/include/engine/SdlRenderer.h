@@ -46,10 +46,11 @@ public:
     void endFrame() override;
     // An SDL texture of the texture's size, empty until its pixels are uploaded at its first draw.
     void prepare(Texture2D* texture) override;
-    // A window's renderer streams pictures of at least `setStreamedPictureBytes` decoded bytes
-    // (4 MB unless set; 0: none): their SDL texture is filled from the file a band of rows at a
-    // time. The offscreen one streams none unless set.
-    bool streamsPicture(const Texture2D* texture) const override;
+    // A window's renderer streams a picture a frame decodes alone, and pictures of at least
+    // `setStreamedPictureBytes` decoded bytes (4 MB unless set; 0: none at all): their SDL
+    // texture is filled from the file a band of rows at a time. The offscreen one streams none
+    // unless set.
+    bool streamsPicture(const Texture2D* texture, bool alone) const override;
     bool streamPicture(Texture2D* texture) override;
     void setStreamedPictureBytes(size_t bytes) { streamedPictureBytes_ = bytes; }
 

@@ -171,8 +171,11 @@ void Director::drawScene() {
         runningScene_->visit(recording, AffineTransform::IDENTITY);
         streamed_.clear();
         decoded_.clear();
-        for (Texture2D* texture : recording.getTextures())
-            (renderer_->streamsPicture(texture) ? streamed_ : decoded_).push_back(texture);
+        const std::vector<Texture2D*>& drawn = recording.getTextures();
+        const bool alone = std::count_if(drawn.begin(), drawn.end(), [](Texture2D* texture) {
+                               return texture && texture->isAwaitingFirstDecode();
+                           }) == 1;
+        for (Texture2D* texture : drawn) (renderer_->streamsPicture(texture, alone) ? streamed_ : decoded_).push_back(texture);
         PictureDecodes decodes(decoded_);
         recording.replay(*renderer_, [&](Texture2D* texture) {
             if (!streamed_.empty() && std::find(streamed_.begin(), streamed_.end(), texture) != streamed_.end()) {

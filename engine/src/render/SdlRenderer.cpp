@@ -71,9 +71,10 @@ void premultiplyInPlace(uint8_t* pixels, size_t bytes) {
     }
 }
 
-// Below this a picture is decoded whole with the frame's others (on worker threads, the
-// fastest); from it on a window streams it: its whole pixels and its SDL copy side by side
-// would be the biggest moment of the run's memory.
+// Below this a picture is decoded whole with the frame's others (on worker threads, side by
+// side, the fastest); from it on a window streams it: its whole pixels and its SDL copy side by
+// side would be the biggest moment of the run's memory. A picture decoded alone has no others
+// to go beside: the frame waits for it either way, and it is streamed whatever its size.
 constexpr size_t kStreamedPictureBytes = size_t(4) << 20;
 
 } // namespace
@@ -221,9 +222,9 @@ void SdlRenderer::prepare(Texture2D* texture) {
     texture->setBackendData(std::move(fresh));
 }
 
-bool SdlRenderer::streamsPicture(const Texture2D* texture) const {
+bool SdlRenderer::streamsPicture(const Texture2D* texture, bool alone) const {
     if (!texture || streamedPictureBytes_ == 0 || !texture->isAwaitingFirstDecode()) return false;
-    return size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4 >= streamedPictureBytes_;
+    return alone || size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4 >= streamedPictureBytes_;
 }
 
 bool SdlRenderer::streamPicture(Texture2D* texture) {
