@@ -139,7 +139,8 @@ void drawSprites(benchmark::State& state, const std::string& driver, bool mixed)
     director->setContentScaleFactor(1);
 }
 
-// Level 100 a few seconds in, drawn every frame (the board keeps moving for the first ones).
+// Level 100 ten seconds in, drawn every frame: its full board of pets under the HUD (a few
+// seconds in, the level's target still shows over an empty board).
 void drawLevel(benchmark::State& state, const std::string& driver) {
     bq::bench::startGameOnce();
     DriverWindow window(driver);
@@ -148,7 +149,7 @@ void drawLevel(benchmark::State& state, const std::string& driver) {
     if (!sdl) return;
     Director* director = Director::getInstance();
     startFreshRun(100, 1);
-    director->stepFrames(60 * 3);
+    director->stepFrames(60 * 10);
     director->setDrawingEnabled(true);
     director->stepFrame();
     const FrameCounters counters(sdl);

@@ -7,7 +7,8 @@
 // (the old track's id then reports ERROR); an effect asked for while all channels are busy does
 // not play (-1). Ids count up from 1 and are never reused.
 //
-// When the output device cannot be opened (no sound card, a bad SDL_AUDIODRIVER) the backend
+// The mixer library itself is loaded when the device opens, not at start-up. When it cannot be
+// loaded, or the output device cannot be opened (no sound card, a bad SDL_AUDIODRIVER), the backend
 // stays silent: every play returns -1 and every id reports ERROR.
 
 #include <memory>

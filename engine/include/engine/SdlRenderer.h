@@ -93,7 +93,9 @@ private:
     SdlRenderer() = default;
     bool initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
     SDL_Texture* textureFor(Texture2D* texture);
-    void upload(SDL_Texture* sdlTexture, Texture2D* texture);
+    // Puts the texture's pixels into `sdlTexture`; whether they are all opaque (known only where
+    // pictures go up premultiplied, false elsewhere).
+    bool upload(SDL_Texture* sdlTexture, Texture2D* texture);
     void drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                      size_t indexCount, BlendMode blend);
     void flush();
@@ -128,6 +130,8 @@ private:
     bool batchAntiAliased_ = false;
     // Every quad of the batch shows its texels one to one on whole pixels (see the .cpp).
     bool batchOneToOne_ = true;
+    // Every quad of the batch is of an opaque premultiplied picture at full opacity, normal blend.
+    bool batchOpaque_ = true;
     // Pictures go up with premultiplied colours and every draw blends one way (see the .cpp);
     // not on SDL's software renderer, nor for render targets, which stay as drawn.
     bool premultiplied_ = false;

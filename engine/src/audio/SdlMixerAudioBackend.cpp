@@ -1,6 +1,8 @@
 #include "engine/SdlMixerAudioBackend.h"
 #include "engine/Log.h"
 
+#include "audio/MixerLibrary.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -24,6 +26,7 @@ struct SdlMixerAudioBackend::Impl {
     // SDL thread, so SDL lets go of what it keeps for the thread (its error text) when it ends.
     SDL_Thread* opener = nullptr;
     bool open = false;  // read once `opener` is waited for
+    const MixerLibrary* mix = nullptr;  // set whenever `open` is
 
     void settle() {
         if (!opener) return;
@@ -32,18 +35,24 @@ struct SdlMixerAudioBackend::Impl {
     }
 
     void openDevice() {
+        std::string missing;
+        mix = mixerLibrary(missing);  // loaded here, off the main thread, the first time
+        if (!mix) {
+            log(LogLevel::Warning, "audio", "no sound library (%s); sound is off", missing.c_str());
+            return;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             log(LogLevel::Warning, "audio", "no audio subsystem (%s); sound is off", SDL_GetError());
             return;
         }
-        Mix_Init(MIX_INIT_MP3);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        mix->init(MIX_INIT_MP3);
+        if (mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             log(LogLevel::Warning, "audio", "cannot open the output device (%s); sound is off", Mix_GetError());
-            Mix_Quit();
+            mix->quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
-        Mix_AllocateChannels(kEffectChannels);
+        mix->allocateChannels(kEffectChannels);
         // The mixer marks a paused channel with the time of the pause, so a pause at tick 0 (in
         // the first millisecond after SDL started) would not take.
         while (SDL_GetTicks() == 0) SDL_Delay(1);
@@ -58,8 +67,8 @@ struct SdlMixerAudioBackend::Impl {
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // decoded effects by path
 
     bool isAlive(int id, int channel) const {
-        if (channel == kMusic) return id == musicId && Mix_PlayingMusic();
-        return idOnChannel[static_cast<size_t>(channel)] == id && Mix_Playing(channel);
+        if (channel == kMusic) return id == musicId && mix->playingMusic();
+        return idOnChannel[static_cast<size_t>(channel)] == id && mix->playing(channel);
     }
 
     void forget(int id) {
@@ -75,15 +84,15 @@ struct SdlMixerAudioBackend::Impl {
 
     void freeMusic() {
         if (!music) return;
-        Mix_HaltMusic();
-        Mix_FreeMusic(music);
+        mix->haltMusic();
+        mix->freeMusic(music);
         music = nullptr;
     }
 
     Mix_Chunk* chunkFor(const std::string& path) {
         auto it = chunks.find(path);
         if (it != chunks.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* chunk = mix->loadWAV(path.c_str());
         if (!chunk) {
             warnOnce(path, "audio", "cannot load %s: %s", path.c_str(), Mix_GetError());
             return nullptr;
@@ -93,7 +102,7 @@ struct SdlMixerAudioBackend::Impl {
     }
 
     int playMusic(const std::string& path, float volume) {
-        Mix_Music* track = Mix_LoadMUS(path.c_str());
+        Mix_Music* track = mix->loadMUS(path.c_str());
         if (!track) {
             warnOnce(path, "audio", "cannot load %s: %s", path.c_str(), Mix_GetError());
             return AudioEngine::INVALID_AUDIO_ID;
@@ -101,8 +110,8 @@ struct SdlMixerAudioBackend::Impl {
         if (musicId) forget(musicId);
         freeMusic();
         music = track;
-        Mix_VolumeMusic(mixerVolume(volume));
-        if (Mix_PlayMusic(music, -1) != 0) {
+        mix->volumeMusic(mixerVolume(volume));
+        if (mix->playMusic(music, -1) != 0) {
             freeMusic();
             return AudioEngine::INVALID_AUDIO_ID;
         }
@@ -115,9 +124,9 @@ struct SdlMixerAudioBackend::Impl {
     int playEffect(const std::string& path, float volume) {
         Mix_Chunk* chunk = chunkFor(path);
         if (!chunk) return AudioEngine::INVALID_AUDIO_ID;
-        int channel = Mix_PlayChannel(-1, chunk, 0);
+        int channel = mix->playChannel(-1, chunk, 0);
         if (channel < 0 || channel >= static_cast<int>(idOnChannel.size())) return AudioEngine::INVALID_AUDIO_ID;
-        Mix_Volume(channel, mixerVolume(volume));
+        mix->volume(channel, mixerVolume(volume));
         // Whatever played on this channel before has finished: its id is forgotten.
         if (int previous = idOnChannel[static_cast<size_t>(channel)]) forget(previous);
         int id = nextId++;
@@ -140,11 +149,11 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() : impl_(std::make_unique<Impl>()) {
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     impl_->settle();
     if (!impl_->open) return;
-    Mix_HaltChannel(-1);
+    impl_->mix->haltChannel(-1);
     impl_->freeMusic();
-    for (auto& [path, chunk] : impl_->chunks) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
+    for (auto& [path, chunk] : impl_->chunks) impl_->mix->freeChunk(chunk);
+    impl_->mix->closeAudio();
+    impl_->mix->quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -163,16 +172,16 @@ void SdlMixerAudioBackend::pause(int id) {
     impl_->settle();
     auto it = impl_->channelOfId.find(id);
     if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return;
-    if (it->second == kMusic) Mix_PauseMusic();
-    else Mix_Pause(it->second);
+    if (it->second == kMusic) impl_->mix->pauseMusic();
+    else impl_->mix->pause(it->second);
 }
 
 void SdlMixerAudioBackend::resume(int id) {
     impl_->settle();
     auto it = impl_->channelOfId.find(id);
     if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return;
-    if (it->second == kMusic) Mix_ResumeMusic();
-    else Mix_Resume(it->second);
+    if (it->second == kMusic) impl_->mix->resumeMusic();
+    else impl_->mix->resume(it->second);
 }
 
 void SdlMixerAudioBackend::stop(int id) {
@@ -180,8 +189,8 @@ void SdlMixerAudioBackend::stop(int id) {
     auto it = impl_->channelOfId.find(id);
     if (it == impl_->channelOfId.end()) return;
     if (impl_->isAlive(id, it->second)) {
-        if (it->second == kMusic) Mix_HaltMusic();
-        else Mix_HaltChannel(it->second);
+        if (it->second == kMusic) impl_->mix->haltMusic();
+        else impl_->mix->haltChannel(it->second);
     }
     impl_->forget(id);
 }
@@ -189,22 +198,22 @@ void SdlMixerAudioBackend::stop(int id) {
 void SdlMixerAudioBackend::pauseAll() {
     impl_->settle();
     if (!impl_->open) return;
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    impl_->mix->pause(-1);
+    impl_->mix->pauseMusic();
 }
 
 void SdlMixerAudioBackend::resumeAll() {
     impl_->settle();
     if (!impl_->open) return;
-    Mix_Resume(-1);
-    Mix_ResumeMusic();
+    impl_->mix->resume(-1);
+    impl_->mix->resumeMusic();
 }
 
 void SdlMixerAudioBackend::stopAll() {
     impl_->settle();
     if (!impl_->open) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    impl_->mix->haltChannel(-1);
+    impl_->mix->haltMusic();
     impl_->channelOfId.clear();
     std::fill(impl_->idOnChannel.begin(), impl_->idOnChannel.end(), 0);
     impl_->musicId = 0;
@@ -214,7 +223,7 @@ AudioState SdlMixerAudioBackend::getState(int id) {
     impl_->settle();
     auto it = impl_->channelOfId.find(id);
     if (it == impl_->channelOfId.end() || !impl_->isAlive(id, it->second)) return AudioState::ERROR;
-    bool paused = it->second == kMusic ? Mix_PausedMusic() != 0 : Mix_Paused(it->second) != 0;
+    bool paused = it->second == kMusic ? impl_->mix->pausedMusic() != 0 : impl_->mix->paused(it->second) != 0;
     return paused ? AudioState::PAUSED : AudioState::PLAYING;
 }
 

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include <curl/curl.h>
-
 #include "engine/Director.h"
+#include "network/CurlLibrary.h"
 
 namespace engine {
 
@@ -56,7 +55,7 @@ size_t appendBytes(char* bytes, size_t size, size_t count, void* target) {
 
 long toMilliseconds(double seconds) { return seconds > 0 ? static_cast<long>(std::ceil(seconds * 1000)) : 0; }
 
-Outcome transfer(CURL* curl, const TransferRequest& job, const TransferSettings& settings);
+Outcome transfer(const CurlLibrary& api, CURL* curl, const TransferRequest& job, const TransferSettings& settings);
 
 } // namespace
 
@@ -72,7 +71,6 @@ HttpClient* HttpClient::getInstance() {
 }
 
 HttpClient::HttpClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -117,8 +115,11 @@ std::string HttpClient::getCaFile() const {
 }
 
 void HttpClient::workerLoop() {
-    // One handle for the thread's life keeps connections and TLS sessions for reuse.
-    CURL* curl = curl_easy_init();
+    // The HTTP library is loaded here with the first request, so a run that sends none never
+    // loads it. One handle for the thread's life keeps connections and TLS sessions for reuse.
+    const CurlLibrary* api = nullptr;
+    CURL* curl = nullptr;
+    std::string unavailable;  // why there is no handle, once the first request found none
     for (;;) {
         std::unique_ptr<Job> job;
         TransferSettings settings;
@@ -129,11 +130,16 @@ void HttpClient::workerLoop() {
             queue_.pop_front();
             settings = {connectTimeoutSeconds_, totalTimeoutSeconds_, caFile_};
         }
+        if (!curl && unavailable.empty()) {
+            api = curlLibrary(unavailable);
+            curl = api ? api->easyInit() : nullptr;
+            if (api && !curl) unavailable = "the HTTP library could not start";
+        }
         Outcome outcome;
         if (curl) {
-            outcome = transfer(curl, job->transfer, settings);
+            outcome = transfer(*api, curl, job->transfer, settings);
         } else {
-            outcome.error = "the HTTP library could not start";
+            outcome.error = unavailable;
         }
 
         auto hold = std::make_shared<RequestHold>(job->request);
@@ -156,51 +162,51 @@ void HttpClient::workerLoop() {
 
 namespace {
 
-Outcome transfer(CURL* curl, const TransferRequest& job, const TransferSettings& settings) {
+Outcome transfer(const CurlLibrary& api, CURL* curl, const TransferRequest& job, const TransferSettings& settings) {
     Outcome outcome;
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easyReset(curl);
+    api.easySetopt(curl, CURLOPT_URL, job.url.c_str());
+    api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // Peers are always verified; there is deliberately no switch to turn this off.
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caFile.empty()) {
         // Exactly this authority: libcurl would otherwise also look issuers up in its built-in
         // directory of system authorities.
-        curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        api.easySetopt(curl, CURLOPT_CAINFO, settings.caFile.c_str());
+        api.easySetopt(curl, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(settings.connectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, toMilliseconds(settings.totalTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBytes);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &outcome.data);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendBytes);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &outcome.header);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(settings.connectTimeoutSeconds));
+    api.easySetopt(curl, CURLOPT_TIMEOUT_MS, toMilliseconds(settings.totalTimeoutSeconds));
+    api.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api.easySetopt(curl, CURLOPT_WRITEFUNCTION, appendBytes);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, &outcome.data);
+    api.easySetopt(curl, CURLOPT_HEADERFUNCTION, appendBytes);
+    api.easySetopt(curl, CURLOPT_HEADERDATA, &outcome.header);
+    api.easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
 
     curl_slist* headers = nullptr;
-    for (const auto& line : job.headers) headers = curl_slist_append(headers, line.c_str());
+    for (const auto& line : job.headers) headers = api.slistAppend(headers, line.c_str());
     if (job.type == HttpRequest::Type::POST) {
         // No "Expect: 100-continue" round trip before larger bodies.
-        headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, job.body.empty() ? "" : job.body.data());
+        headers = api.slistAppend(headers, "Expect:");
+        api.easySetopt(curl, CURLOPT_POST, 1L);
+        api.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+        api.easySetopt(curl, CURLOPT_POSTFIELDS, job.body.empty() ? "" : job.body.data());
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        api.easySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    api.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    CURLcode result = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.code);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
+    CURLcode result = api.easyPerform(curl);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.code);
+    api.easySetopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    api.slistFreeAll(headers);
 
     if (result != CURLE_OK) {
-        outcome.error = errorText[0] ? errorText : curl_easy_strerror(result);
+        outcome.error = errorText[0] ? errorText : api.easyStrerror(result);
     } else if (outcome.code < 200 || outcome.code > 299) {
         outcome.error = "HTTP status " + std::to_string(outcome.code);
     } else {

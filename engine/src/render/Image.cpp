@@ -1,9 +1,10 @@
 #include "engine/Image.h"
 
+#include "engine/Log.h"
+#include "render/ImageLibrary.h"
 #include "render/PictureDecoders.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -20,12 +20,6 @@
 namespace engine {
 
 namespace {
-
-void initImageLibrary() {
-    // Loading the codec libraries is not thread-safe; do it once before any decode.
-    static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-}
 
 template <class Work>
 bool startThread(std::vector<std::thread>& threads, Work work) {
@@ -57,12 +51,18 @@ bool Image::decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels
     if (fullPath.empty()) return false;
     std::vector<uint8_t> file;
     if (!readWholeFile(fullPath, file)) return false;
-    // The kinds the game ships decode straight into RGBA; every other goes through SDL_image.
+    // The kinds the game ships decode straight into RGBA; every other goes through SDL_image,
+    // loaded the first time one does.
     if (pictures::decodePng(file.data(), file.size(), pixels, width, height) ||
         pictures::decodeJpeg(file.data(), file.size(), pixels, width, height))
         return true;
-    initImageLibrary();
-    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1);
+    std::string missing;
+    const ImageLibrary* image = imageLibrary(missing);
+    if (!image) {
+        warnOnce(missing, "image", "only PNG and JPEG pictures can be read: no picture library (%s)", missing.c_str());
+        return false;
+    }
+    SDL_Surface* loaded = image->loadRW(SDL_RWFromConstMem(file.data(), int(file.size())), 1);
     if (!loaded) return false;
     // Pictures with an alpha channel decode as RGBA already; only the others are converted.
     SDL_Surface* rgba = loaded->format->format == SDL_PIXELFORMAT_RGBA32

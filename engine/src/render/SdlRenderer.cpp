@@ -32,6 +32,7 @@ public:
     uint64_t version = 0;
     bool isTarget = false;
     bool premultiplied = false;  // uploaded with its colours multiplied by its alpha
+    bool opaque = false;         // premultiplied, and every pixel of it fully covers what is behind
 };
 
 SDL_BlendMode sdlBlend(BlendMode blend) {
@@ -49,26 +50,33 @@ SDL_BlendMode premultipliedBlend() {
 
 uint8_t times(uint8_t x, uint8_t a) { return uint8_t((unsigned(x) * a + 127) / 255); }
 
-// `pixels` (RGBA) with their colours multiplied by their alpha, into `out` (which may be `pixels`).
-void premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
+// `pixels` (RGBA) with their colours multiplied by their alpha, into `out` (which may be `pixels`);
+// whether every pixel is opaque.
+bool premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
     out.resize(pixels.size());
+    unsigned allAlpha = 255;
     for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
         uint8_t a = pixels[i + 3];
+        allAlpha &= a;
         out[i] = times(pixels[i], a);
         out[i + 1] = times(pixels[i + 1], a);
         out[i + 2] = times(pixels[i + 2], a);
         out[i + 3] = a;
     }
+    return allAlpha == 255;
 }
 
-// Premultiplies `bytes` bytes of RGBA pixels where they are.
-void premultiplyInPlace(uint8_t* pixels, size_t bytes) {
+// Premultiplies `bytes` bytes of RGBA pixels where they are; whether every pixel is opaque.
+bool premultiplyInPlace(uint8_t* pixels, size_t bytes) {
+    unsigned allAlpha = 255;
     for (size_t i = 0; i + 3 < bytes; i += 4) {
         const uint8_t a = pixels[i + 3];
+        allAlpha &= a;
         pixels[i] = times(pixels[i], a);
         pixels[i + 1] = times(pixels[i + 1], a);
         pixels[i + 2] = times(pixels[i + 2], a);
     }
+    return allAlpha == 255;
 }
 
 // Below this a picture is decoded whole with the frame's others (on worker threads, side by
@@ -185,7 +193,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(data->texture, nullptr, nullptr, &w, &h);
         if (w == texture->getPixelsWide() && h == texture->getPixelsHigh()) {
-            upload(data->texture, texture);
+            data->opaque = upload(data->texture, texture);
             data->version = texture->getPixelsVersion();
             texture->releasePixels();
             return data->texture;
@@ -194,13 +202,14 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture) {
     SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                                 texture->getPixelsWide(), texture->getPixelsHigh());
     if (!sdlTexture) return nullptr;
-    upload(sdlTexture, texture);
+    const bool opaque = upload(sdlTexture, texture);
     SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto fresh = std::make_unique<SdlTextureData>();
     fresh->context = context_;
     fresh->texture = sdlTexture;
     fresh->version = texture->getPixelsVersion();
     fresh->premultiplied = premultiplied_;
+    fresh->opaque = opaque;
     texture->setBackendData(std::move(fresh));
     // SDL holds the picture now; a picture read from a file is read again should it be needed.
     texture->releasePixels();
@@ -234,34 +243,40 @@ bool SdlRenderer::streamPicture(Texture2D* texture) {
     if (!data || data->context.lock() != context_ || !data->texture) return false;
     const int width = texture->getPixelsWide();
     const bool premultiplied = premultiplied_;
+    bool opaque = premultiplied;
     SDL_Texture* sdlTexture = data->texture;
     const bool streamed = Image::decodeFileInBands(texture->getPath(), width, texture->getPixelsHigh(),
                                                    [&](int firstRow, int rows, uint8_t* pixels) {
-        if (premultiplied) premultiplyInPlace(pixels, size_t(width) * size_t(rows) * 4);
+        if (premultiplied) opaque = premultiplyInPlace(pixels, size_t(width) * size_t(rows) * 4) && opaque;
         const SDL_Rect band{0, firstRow, width, rows};
         SDL_UpdateTexture(sdlTexture, &band, pixels, width * 4);
     });
     // Not streamed: the texture stays stale, and its first draw decodes and uploads it whole.
-    if (streamed) data->version = texture->getPixelsVersion();
+    if (streamed) {
+        data->version = texture->getPixelsVersion();
+        data->opaque = opaque;
+    }
     return streamed;
 }
 
-void SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture) {
+bool SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture) {
     const std::vector<uint8_t>& pixels = texture->getPixels();
     std::vector<uint8_t> taken;
+    bool opaque = false;
     if (premultiplied_ && texture->takePixels(taken)) {
         // A picture read from a file is read again should it be needed: its own pixels are
         // premultiplied where they are and let go once SDL has them, with no second copy.
-        premultiply(taken, taken);
+        opaque = premultiply(taken, taken);
         SDL_UpdateTexture(sdlTexture, nullptr, taken.data(), texture->getPixelsWide() * 4);
     } else if (premultiplied_) {
-        premultiply(pixels, scratch_);
+        opaque = premultiply(pixels, scratch_);
         SDL_UpdateTexture(sdlTexture, nullptr, scratch_.data(), texture->getPixelsWide() * 4);
         // Small pictures that change (text) come back; a sheet goes up once, keep no copy of it.
         if (scratch_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(scratch_);
     } else {
         SDL_UpdateTexture(sdlTexture, nullptr, pixels.data(), texture->getPixelsWide() * 4);
     }
+    return opaque;
 }
 
 namespace {
@@ -348,12 +363,13 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     count(indexCount);
     if (vertexCount == 0 || indexCount == 0) return;
     SDL_Texture* sdlTexture = nullptr;
-    bool premultiplied = premultiplied_;
+    bool premultiplied = premultiplied_, opaqueTexture = true;  // a plain colour covers as its alpha says
     if (texture) {
         sdlTexture = textureFor(texture);
         if (!sdlTexture) return;  // a texture with nothing to show yet
         auto* data = static_cast<SdlTextureData*>(texture->getBackendData());
         premultiplied = data->premultiplied;
+        opaqueTexture = data->opaque;
     }
     // Premultiplied draws of both blends share a batch; the others batch by blend.
     const bool sameBlend = premultiplied ? batchPremultiplied_ : !batchPremultiplied_ && blend == batchBlend_;
@@ -366,6 +382,7 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     batchAntiAliased_ = texture && texture->isAntiAliased();
     int base = int(batchColor_.size());
     const bool additive = blend == BlendMode::ADDITIVE;
+    batchOpaque_ = batchOpaque_ && opaqueTexture && !additive;
     for (size_t i = 0; i < vertexCount; ++i) {
         float x, y;
         mapToPixels(vertices[i].position, x, y);
@@ -373,6 +390,7 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
         batchXY_.push_back(y);
         Color4B c = vertices[i].color;
         if (premultiplied) c = Color4B(times(c.r, c.a), times(c.g, c.a), times(c.b, c.a), additive ? 0 : c.a);
+        batchOpaque_ = batchOpaque_ && c.a == 255;
         batchColor_.push_back(c);
         batchUV_.push_back(vertices[i].texCoord.x);
         batchUV_.push_back(vertices[i].texCoord.y);
@@ -425,7 +443,10 @@ bool SdlRenderer::lastQuadShowsTexelsOneToOne(int textureWide, int textureHigh) 
 
 void SdlRenderer::flush() {
     if (batchIndices_.empty()) return;
-    const SDL_BlendMode mode = batchPremultiplied_ ? premultipliedBlend() : sdlBlend(batchBlend_);
+    // A batch that covers what is behind it wherever it draws (an opaque picture at full opacity)
+    // draws the same without blending, which a software rasteriser does for less.
+    const SDL_BlendMode mode = batchPremultiplied_ ? (batchOpaque_ ? SDL_BLENDMODE_NONE : premultipliedBlend())
+                                                   : sdlBlend(batchBlend_);
     if (batchTexture_) {
         const SDL_ScaleMode sampling = batchAntiAliased_ && !batchOneToOne_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         SDL_ScaleMode current = sampling;
@@ -448,6 +469,7 @@ void SdlRenderer::flush() {
     batchUV_.clear();
     batchIndices_.clear();
     batchOneToOne_ = true;
+    batchOpaque_ = true;
 }
 
 void SdlRenderer::endFrame() {

@@ -1,6 +1,5 @@
 #include "PostgresDatabase.h"
-
-#include <libpq-fe.h>
+#include "PostgresLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,39 +24,46 @@ std::string numberedPlaceholders(const std::string& sql) {
     return out;
 }
 
-std::string connectionError(pg_conn* connection) {
-    std::string reason = connection ? PQerrorMessage(connection) : "out of memory";
+std::string connectionError(const PostgresLibrary& pq, pg_conn* connection) {
+    std::string reason = connection ? pq.errorMessage(connection) : "out of memory";
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
     return reason;
 }
 
-pg_conn* connect(const std::string& uri) {
-    pg_conn* connection = PQconnectdb(uri.c_str());
-    if (!connection || PQstatus(connection) != CONNECTION_OK) {
-        std::string reason = connectionError(connection);
-        PQfinish(connection);
+const PostgresLibrary& loadLibrary() {
+    std::string error;
+    const PostgresLibrary* library = postgresLibrary(error);
+    if (!library) throw DatabaseError("postgresql: " + error);
+    return *library;
+}
+
+pg_conn* connect(const PostgresLibrary& pq, const std::string& uri) {
+    pg_conn* connection = pq.connectdb(uri.c_str());
+    if (!connection || pq.status(connection) != CONNECTION_OK) {
+        std::string reason = connectionError(pq, connection);
+        pq.finish(connection);
         throw DatabaseError("postgresql: cannot connect: " + reason);
     }
     // Notices (such as "relation already exists, skipping") are not errors; keep them off stderr.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    pq.setNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
     return connection;
 }
 
 } // namespace
 
-PostgresDatabase::PostgresDatabase(const std::string& uri, int connections) : uri_(uri) {
+PostgresDatabase::PostgresDatabase(const std::string& uri, int connections) : pq_(loadLibrary()), uri_(uri) {
     if (connections < 1) connections = 1;
     try {
-        for (int i = 0; i < connections; ++i) all_.push_back(connect(uri_));
+        for (int i = 0; i < connections; ++i) all_.push_back(connect(pq_, uri_));
     } catch (...) {
-        for (pg_conn* connection : all_) PQfinish(connection);
+        for (pg_conn* connection : all_) pq_.finish(connection);
         throw;
     }
     idle_ = all_;
 }
 
 PostgresDatabase::~PostgresDatabase() {
-    for (pg_conn* connection : all_) PQfinish(connection);
+    for (pg_conn* connection : all_) pq_.finish(connection);
 }
 
 pg_conn* PostgresDatabase::acquire() {
@@ -105,37 +111,38 @@ SqlRows PostgresDatabase::run(const std::string& sql, const std::vector<SqlValue
     } giveBack{this, connection};
 
     // A connection the server dropped is re-opened once before the statement fails.
-    if (PQstatus(connection) != CONNECTION_OK) PQreset(connection);
-    PGresult* result = PQexecParams(connection, statement.c_str(), static_cast<int>(values.size()), nullptr,
+    if (pq_.status(connection) != CONNECTION_OK) pq_.reset(connection);
+    PGresult* result = pq_.execParams(connection, statement.c_str(), static_cast<int>(values.size()), nullptr,
                                     pointers.data(), lengths.data(), nullptr, 0);
     struct Clear {
+        const PostgresLibrary& pq;
         PGresult* result;
-        ~Clear() { PQclear(result); }
-    } clear{result};
-    ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        ~Clear() { pq.clear(result); }
+    } clear{pq_, result};
+    ExecStatusType status = result ? pq_.resultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        std::string reason = result ? PQresultErrorMessage(result) : connectionError(connection);
+        std::string reason = result ? pq_.resultErrorMessage(result) : connectionError(pq_, connection);
         while (!reason.empty() && reason.back() == '\n') reason.pop_back();
         throw DatabaseError("postgresql: " + reason);
     }
 
     SqlRows rows;
-    int count = PQntuples(result);
-    int columns = PQnfields(result);
+    int count = pq_.ntuples(result);
+    int columns = pq_.nfields(result);
     rows.rows.reserve(static_cast<size_t>(count));
     for (int r = 0; r < count; ++r) {
         std::vector<std::optional<std::string>> row;
         row.reserve(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result, r, c)) {
+            if (pq_.getisnull(result, r, c)) {
                 row.emplace_back(std::nullopt);
             } else {
-                row.emplace_back(std::string(PQgetvalue(result, r, c), static_cast<size_t>(PQgetlength(result, r, c))));
+                row.emplace_back(std::string(pq_.getvalue(result, r, c), static_cast<size_t>(pq_.getlength(result, r, c))));
             }
         }
         rows.rows.push_back(std::move(row));
     }
-    const char* affected = PQcmdTuples(result);
+    const char* affected = pq_.cmdTuples(result);
     rows.changed = (affected && *affected) ? std::strtoll(affected, nullptr, 10) : 0;
     return rows;
 }

@@ -12,9 +12,12 @@ struct pg_conn;
 
 namespace bq::account {
 
+struct PostgresLibrary;
+
 class PostgresDatabase : public Database {
 public:
-    // `uri` is a libpq connection URI; `connections` (at least 1) are opened at once.
+    // `uri` is a libpq connection URI; `connections` (at least 1) are opened at once. The client
+    // library is loaded by the first store; DatabaseError when it cannot be, or a connection fails.
     PostgresDatabase(const std::string& uri, int connections);
     ~PostgresDatabase() override;
     PostgresDatabase(const PostgresDatabase&) = delete;
@@ -28,6 +31,7 @@ private:
     pg_conn* acquire();
     void giveBack(pg_conn* connection);
 
+    const PostgresLibrary& pq_;
     std::string uri_;
     std::mutex mutex_;
     std::condition_variable available_;

@@ -179,6 +179,48 @@ TEST_P(DriverDrawTest, PicturesAreSampledExactlyOnlyWhereTheirTexelsMeetPixels) 
     }
 }
 
+// A picture drawn at full opacity over another covers it only where its own texels are opaque
+// (the OpenGL drivers draw a wholly opaque picture without blending): through the clear half of
+// a picture, and through the last texel left clear in an otherwise opaque one, what is behind
+// still shows; a wholly opaque picture covers it.
+TEST_P(DriverDrawTest, APictureCoversWhatIsBehindItOnlyWhereItsTexelsAreOpaque) {  // [Engine][Render]
+    Texture2D* red = solid(200, 0, 0);
+    // Blue, but clear where `clear` says (column, row of its 10 × 10 texels).
+    auto blue = [](auto clear) {
+        std::vector<uint8_t> data(10 * 10 * 4);
+        for (size_t i = 0; i < data.size(); i += 4) {
+            const int column = int(i / 4) % 10, row = int(i / 4) / 10;
+            data[i + 2] = 200;
+            data[i + 3] = clear(column, row) ? 0 : 255;
+        }
+        return Texture2D::createWithPixels(std::move(data), 10, 10);
+    };
+    Texture2D* halfClear = blue([](int column, int) { return column >= 5; });
+    Texture2D* cornerClear = blue([](int column, int row) { return column == 9 && row == 9; });
+    Texture2D* opaque = blue([](int, int) { return false; });
+    // Four pixels a texel across, one down; row 924 is texel row 5 (row 9 for the raised corner).
+    bar(red, 100, 40, 255, false);
+    bar(halfClear, 100, 40, 255, false);
+    bar(red, 200, 40, 255, false);
+    Sprite* corner = bar(cornerClear, 200, 40, 255, false);
+    corner->setPositionY(corner->getPositionY() + 2 * 4);  // four pixels up: texel row 9 on row 924
+    bar(red, 300, 40, 255, false);
+    bar(opaque, 300, 40, 255, false);
+    step();
+    const struct { int x; Rgba expected; const char* what; } cases[] = {
+        {106, {0, 0, 200, 255}, "opaque half"},
+        {130, {200, 0, 0, 255}, "clear half"},
+        {206, {0, 0, 200, 255}, "opaque texel beside the clear corner"},
+        {238, {200, 0, 0, 255}, "clear corner texel"},
+        {320, {0, 0, 200, 255}, "wholly opaque picture"},
+    };
+    for (const auto& c : cases) {
+        Rgba got = pixelAt(c.x);
+        EXPECT_NEAR(got.r, c.expected.r, 2) << c.what << ": " << got;
+        EXPECT_NEAR(got.b, c.expected.b, 2) << c.what << ": " << got;
+    }
+}
+
 // A picture read from a file goes up once and then leaves memory (the OpenGL drivers multiply
 // its colours by its alpha on the way, in its own pixels); it draws exactly as the same picture
 // made in code, whose pixels are the only copy and stay as they were. Asked for again, the
