@@ -139,6 +139,39 @@ void drawSprites(benchmark::State& state, const std::string& driver, bool mixed)
     director->setContentScaleFactor(1);
 }
 
+// The price of one screen of pixels: a half-transparent picture stretched over the whole window
+// (filtered and blended, as pets and sprites are drawn), every frame. What a frame covers in
+// screens times this is about what it costs a software rasteriser.
+void drawOneScreen(benchmark::State& state, const std::string& driver) {
+    DriverWindow window(driver);
+    Director* director = Director::getInstance();
+    director->reset();
+    SdlRenderer* sdl = drawInto(state, window);
+    if (!sdl) return;
+    director->setDrawingEnabled(true);
+    auto* scene = Scene::create();
+    constexpr int kTexelsWide = kWidth / 2, kTexelsHigh = kHeight / 2;  // two pixels a texel
+    std::vector<uint8_t> pixels(size_t(kTexelsWide) * kTexelsHigh * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const size_t texel = i / 4;
+        pixels[i] = uint8_t(texel % kTexelsWide);
+        pixels[i + 1] = uint8_t(texel / kTexelsWide);
+        pixels[i + 2] = 128;
+        pixels[i + 3] = 200;
+    }
+    auto* sprite = Sprite::createWithTexture(Texture2D::createWithPixels(std::move(pixels), kTexelsWide, kTexelsHigh));
+    sprite->setScale(2);
+    sprite->setPosition(1536 / 2, 2048 / 2);
+    scene->addChild(sprite);
+    director->runWithScene(scene);
+    director->stepFrame();
+    const FrameCounters counters(sdl);
+    for (auto _ : state) director->stepFrame();
+    counters.report(state);
+    director->reset();
+    director->setContentScaleFactor(1);
+}
+
 // Level 100 ten seconds in, drawn every frame: its full board of pets under the HUD (a few
 // seconds in, the level's target still shows over an empty board).
 void drawLevel(benchmark::State& state, const std::string& driver) {
@@ -169,6 +202,9 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Window_Draw2000Sprites_MixedBlend/" + driver).c_str(),
                                      [driver](benchmark::State& s) { drawSprites(s, driver, true); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Window_OneScreen/" + driver).c_str(),
+                                     [driver](benchmark::State& s) { drawOneScreen(s, driver); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Window_LevelFrame/" + driver).c_str(),
                                      [driver](benchmark::State& s) { drawLevel(s, driver); })

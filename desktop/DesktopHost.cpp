@@ -25,6 +25,7 @@
 #include "engine/EditBox.h"
 #include "engine/FileUtils.h"
 #include "engine/Renderer.h"
+#include "engine/ResidentPages.h"
 #include "engine/SdlRenderer.h"
 #include "engine/TextureCache.h"
 
@@ -92,18 +93,39 @@ bool writeScreenshot(engine::SdlRenderer* renderer, const std::string& path) {
     return true;
 }
 
+// Room in the heap for the frame a screenshot draws: its pictures, decoded, and the renderer's
+// copies of them come to a few frames' worth of memory, mostly fresh pages, whose faults would
+// fall on the threads decoding and drawing that frame. The heap is grown by that much now and
+// `warmer` makes the room resident while the game starts. The big blocks of the run come from the
+// heap and go back to it rather than to and from the system (a picture's copy then reuses the
+// memory the one before let go, already touched), and nothing is handed back at teardown.
+void makeRoomForTheFrame([[maybe_unused]] engine::PageWarmer& warmer) {
+#ifdef __GLIBC__
+    constexpr size_t kRoomBytes = size_t(kHeadlessWidth) * kHeadlessHeight * 4 * 4;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // Freed, the block stays in the heap (its top, which now reaches past it) for what comes. The
+    // warmer leaves what the pages hold as it is, so they may be handed out while it works.
+    void* room = std::malloc(kRoomBytes);
+    warmer.start(room, kRoomBytes);
+    std::free(room);
+#endif
+}
+
 // Runs with fixed frames and draws nothing, except the one frame a screenshot asks for: it is
 // drawn offscreen after the last frame has run.
 int runHeadless(const HostOptions& options, const HostApplication& application) {
     Director* director = Director::getInstance();
     director->setFrameSize(kHeadlessWidth, kHeadlessHeight);
     engine::SdlRenderer* offscreen = nullptr;
+    engine::PageWarmer warmer;
     if (!options.screenshot.empty()) {
         auto renderer = engine::SdlRenderer::createOffscreen(kHeadlessWidth, kHeadlessHeight);
         if (!renderer) {
             std::fprintf(stderr, "bramblequox: no software renderer: %s\n", SDL_GetError());
             return 1;
         }
+        makeRoomForTheFrame(warmer);
         offscreen = renderer.get();
         director->setRenderer(std::move(renderer));
     } else {
@@ -123,16 +145,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         engine::AudioEngine::update();
         if (director->isEndRequested()) break;
     }
-    if (offscreen) {
-#ifdef __GLIBC__
-        // The frame's big buffers (pictures, the renderer's copies of them) come from the heap and
-        // go back to it rather than to and from the system: each picture's copy then reuses memory
-        // the one before let go, already touched, instead of faulting in fresh pages.
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
-        director->drawScene();
-    }
+    if (offscreen) director->drawScene();
     int code = application.finish ? application.finish() : 0;
     if (offscreen && !writeScreenshot(offscreen, options.screenshot)) code = 1;
     director->reset();

@@ -25,6 +25,7 @@ struct SDL_Texture;
 namespace engine {
 
 class Texture2D;
+class ZeroedPages;
 
 class SdlRenderer : public Renderer {
 public:
@@ -105,6 +106,7 @@ private:
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen only, owned
+    std::unique_ptr<ZeroedPages> surfacePixels_;  // the surface's pixels, when not SDL's own
     std::shared_ptr<Context> context_;
     bool presentOnEndFrame_ = true;
     bool frameDrawn_ = false;

@@ -5,16 +5,24 @@
 #include "render/PictureDecoders.h"
 
 #include <SDL.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
 
 
 namespace engine {
@@ -162,44 +170,77 @@ bool Image::readSize(const std::string& fullPath, int& width, int& height) {
 
 namespace {
 
-void putBig32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+void putBig32(uint8_t* out, uint32_t value) {
+    for (int shift = 24, i = 0; shift >= 0; shift -= 8, ++i) out[i] = uint8_t(value >> shift);
 }
 
-// One chunk: length, type, data and the CRC of type and data.
-bool writeChunk(FILE* file, const char type[4], const uint8_t* data, size_t size) {
-    std::vector<uint8_t> head;
-    putBig32(head, uint32_t(size));
-    head.insert(head.end(), type, type + 4);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    if (size > 0) crc = crc32_z(crc, data, size);
-    std::vector<uint8_t> tail;
-    putBig32(tail, uint32_t(crc));
-    return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
-           (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fwrite(tail.data(), 1, 4, file) == 4;
+// A chunk's length and type, at `out`, and its CRC (of type and data) after its data.
+constexpr size_t kChunkHead = 8, kChunkTail = 4;
+void frameChunk(uint8_t* out, const char type[4], size_t dataSize) {
+    putBig32(out, uint32_t(dataSize));
+    std::memcpy(out + 4, type, 4);
+    putBig32(out + kChunkHead + dataSize, libdeflate_crc32(0, out + 4, 4 + dataSize));
 }
 
-// A band of rows, filtered and compressed on its own: raw deflate blocks that end on a byte
-// boundary (a sync flush), the band at the bottom with the final block instead.
+// Writes the pieces one after the other, with as few calls to the system as it takes.
+bool writeAll(FILE* file, const std::vector<std::pair<const uint8_t*, size_t>>& pieces) {
+#if defined(__unix__) || defined(__APPLE__)
+    if (std::fflush(file) != 0) return false;
+    std::vector<iovec> left;
+    for (const auto& [bytes, size] : pieces) left.push_back({const_cast<uint8_t*>(bytes), size});
+    size_t first = 0;
+    while (first < left.size()) {
+        const int count = int(std::min<size_t>(left.size() - first, IOV_MAX));
+        const ssize_t written = writev(fileno(file), left.data() + first, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        // Past the pieces written whole, into the one written in part.
+        for (size_t done = size_t(written); done > 0;) {
+            iovec& piece = left[first];
+            const size_t step = std::min(done, piece.iov_len);
+            piece.iov_base = static_cast<uint8_t*>(piece.iov_base) + step;
+            piece.iov_len -= step;
+            done -= step;
+            if (piece.iov_len == 0) ++first;
+        }
+        while (first < left.size() && left[first].iov_len == 0) ++first;
+    }
+    return true;
+#else
+    for (const auto& [bytes, size] : pieces) {
+        if (std::fwrite(bytes, 1, size, file) != size) return false;
+    }
+    return true;
+#endif
+}
+
+// A band of rows, filtered and compressed on its own into an IDAT chunk: raw deflate blocks that
+// end on a byte boundary (a sync flush), the band at the bottom with the final block instead.
 struct Band {
     int firstRow = 0, rows = 0;
-    std::unique_ptr<uint8_t[]> bytes;  // not zero-filled: only the pages written are touched
-    size_t size = 0;
-    uLong adler = 1;  // of the band's filtered bytes
+    std::unique_ptr<uint8_t[]> chunk;  // not zero-filled: only the pages written are touched
+    size_t size = 0;                   // of the chunk's data
+    uint32_t adler = 1;                // of the band's filtered bytes
     size_t filteredSize = 0;
     bool ok = false;
 };
 
-// The first band leaves room for the stream's header, the last for its checksum.
-// `z` is a compressor set up for raw deflate, used by one thread for band after band.
+// The first band leaves room for the stream's header, the last for its checksum (its chunk is
+// framed once that is known). `z` is a compressor set up for raw deflate, used by one thread for
+// band after band.
 void compressBand(z_stream& z, Band& band, const uint8_t* pixels, size_t stride, int width, bool first, bool last) {
     const size_t rowBytes = size_t(width) * 4;
     band.filteredSize = size_t(band.rows) * (rowBytes + 1);
     if (deflateReset(&z) != Z_OK) return;
     const size_t room = deflateBound(&z, uLong(band.filteredSize)) + 16;
-    band.bytes.reset(new uint8_t[room + 6]);
+    band.chunk.reset(new uint8_t[kChunkHead + room + 6 + kChunkTail]);
     band.size = first ? 2 : 0;
-    z.next_out = band.bytes.get() + band.size;
+    if (first) {
+        // The stream's header: deflate, a 32 KB window, the quickest level.
+        band.chunk[kChunkHead] = 0x78;
+        band.chunk[kChunkHead + 1] = 0x01;
+    }
+    z.next_out = band.chunk.get() + kChunkHead + band.size;
     z.avail_out = uInt(room);
     // Row by row through one small buffer: filter 1 (each byte less the one four to its left),
     // which suits drawn pictures.
@@ -211,7 +252,7 @@ void compressBand(z_stream& z, Band& band, const uint8_t* pixels, size_t stride,
         out[0] = 1;
         std::memcpy(out + 1, line, std::min<size_t>(4, rowBytes));
         for (size_t i = 4; i < rowBytes; ++i) out[1 + i] = uint8_t(line[i] - line[i - 4]);
-        band.adler = adler32_z(band.adler, out, filtered.size());
+        band.adler = libdeflate_adler32(band.adler, out, filtered.size());
         z.next_in = out;
         z.avail_in = uInt(filtered.size());
         const bool end = row + 1 == band.rows;
@@ -220,6 +261,7 @@ void compressBand(z_stream& z, Band& band, const uint8_t* pixels, size_t stride,
     }
     band.ok = last ? result == Z_STREAM_END : result == Z_OK;
     band.size += z.total_out;
+    if (band.ok && !last) frameChunk(band.chunk.get(), "IDAT", band.size);
 }
 
 } // namespace
@@ -267,23 +309,29 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
         if (!bands[i].ok) return false;
         if (i > 0) adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].filteredSize));
     }
-    // The stream's header (deflate, 32 KB window, quickest level) opens the first band, the
-    // checksum closes the last.
-    bands.front().bytes[0] = 0x78;
-    bands.front().bytes[1] = 0x01;
+    // The checksum closes the last band.
     Band& closing = bands.back();
-    for (int shift = 24; shift >= 0; shift -= 8) closing.bytes[closing.size++] = uint8_t(adler >> shift);
+    putBig32(closing.chunk.get() + kChunkHead + closing.size, uint32_t(adler));
+    closing.size += 4;
+    frameChunk(closing.chunk.get(), "IDAT", closing.size);
+
+    // The signature and the header chunk, and the closing chunk.
+    uint8_t head[8 + kChunkHead + 13 + kChunkTail] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t* header = head + 8 + kChunkHead;
+    putBig32(header, uint32_t(width));
+    putBig32(header + 4, uint32_t(height));
+    const uint8_t kind[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, filters by row, not interlaced
+    std::memcpy(header + 8, kind, 5);
+    frameChunk(head + 8, "IHDR", 13);
+    uint8_t end[kChunkHead + kChunkTail];
+    frameChunk(end, "IEND", 0);
+    std::vector<std::pair<const uint8_t*, size_t>> pieces = {{head, sizeof head}};
+    for (const Band& band : bands) pieces.emplace_back(band.chunk.get(), kChunkHead + band.size + kChunkTail);
+    pieces.emplace_back(end, sizeof end);
 
     FILE* file = std::fopen(fullPath.c_str(), "wb");
     if (!file) return false;
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    putBig32(header, uint32_t(width));
-    putBig32(header, uint32_t(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filters by row, not interlaced
-    bool ok = std::fwrite(kSignature, 1, 8, file) == 8 && writeChunk(file, "IHDR", header.data(), header.size());
-    for (const Band& band : bands) ok = ok && writeChunk(file, "IDAT", band.bytes.get(), band.size);
-    ok = ok && writeChunk(file, "IEND", nullptr, 0);
+    bool ok = writeAll(file, pieces);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) std::remove(fullPath.c_str());
     return ok;

@@ -37,6 +37,53 @@ Lanes magnitude(Lanes x) {
     return (x ^ sign) - sign;
 }
 
+// Two pixels side by side, a channel a lane: lanes 0-3 one pixel, 4-7 the other.
+using PixelPair = int16_t __attribute__((vector_size(16)));
+using BytePair = uint8_t __attribute__((vector_size(8)));
+
+PixelPair pairOf(const uint8_t* first, const uint8_t* second) {
+    BytePair bytes;
+    std::memcpy(&bytes, first, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&bytes) + 4, second, 4);
+    return __builtin_convertvector(bytes, PixelPair);
+}
+
+PixelPair magnitude(PixelPair x) {
+    const PixelPair sign = x >> 15;
+    return (x ^ sign) - sign;
+}
+
+// Undoes the Paeth filter of two rows at once: `in` into `out` (the row above it at `up`), and
+// the row below, `nextIn` into `nextOut` (the row above it being `out`). Each pixel depends on
+// the one to its left, so a row alone leaves the processor waiting on every pixel; the lower
+// row goes a pixel behind the upper one (its pixel above and above-left are final by then) and
+// the two share each step, one in each half of the lanes.
+void unfilterPaethPair(const uint8_t* in, uint8_t* out, const uint8_t* up, const uint8_t* nextIn, uint8_t* nextOut,
+                       size_t rowBytes) {
+    static const uint8_t kNone[4] = {0, 0, 0, 0};
+    const PixelPair zero{0, 0, 0, 0, 0, 0, 0, 0};
+    PixelPair left = zero, corner = zero;
+    for (size_t x = 0; x <= rowBytes; x += 4) {
+        const bool past = x == rowBytes;  // the upper row is done; the lower one's last pixel
+        // Above the lower row's pixel: the upper row's pixel just made.
+        const PixelPair above = __builtin_shufflevector(pairOf(past ? kNone : up + x, kNone), left, 0, 1, 2, 3, 8, 9,
+                                                        10, 11);
+        const PixelPair towardsLeft = above - corner, towardsAbove = left - corner;
+        const PixelPair toLeft = magnitude(towardsLeft), toAbove = magnitude(towardsAbove),
+                        toCorner = magnitude(towardsLeft + towardsAbove);
+        const PixelPair takeLeft = (toLeft <= toAbove) & (toLeft <= toCorner);
+        const PixelPair takeAbove = toAbove <= toCorner;
+        const PixelPair predicted = (takeLeft & left) | (~takeLeft & ((takeAbove & above) | (~takeAbove & corner)));
+        left = (pairOf(past ? kNone : in + x, x > 0 ? nextIn + x - 4 : kNone) + predicted) & 0xFF;
+        // Left of the lower row's first pixel, and above-left of it, is nothing.
+        if (x == 0) left = __builtin_shufflevector(left, zero, 0, 1, 2, 3, 8, 9, 10, 11);
+        const BytePair bytes = __builtin_convertvector(left, BytePair);
+        if (!past) std::memcpy(out + x, &bytes, 4);
+        if (x > 0) std::memcpy(nextOut + x - 4, reinterpret_cast<const uint8_t*>(&bytes) + 4, 4);
+        corner = above;
+    }
+}
+
 // Undoes one row's filter: `in` is the row's 4 × width bytes after its filter byte, `up` the
 // row above once undone (null for the first row), `out` receives the pixels. `out` may lie up to
 // `in` itself below `in` (each pixel is read before anything is written over it).
@@ -93,9 +140,19 @@ inline bool unfilterRow(int filter, const uint8_t* in, uint8_t* out, const uint8
 // y × (rowBytes + 1) and leaves as pixels at y × rowBytes: every write lands on bytes already
 // read, and the row above is final by then.
 bool unfilter(uint8_t* data, size_t rowBytes, int height) {
+    std::vector<uint8_t> lowerRow;  // two Paeth rows at once: where the lower one waits
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = data + size_t(y) * (rowBytes + 1);
         uint8_t* out = data + size_t(y) * rowBytes;
+        if (y > 0 && y + 1 < height && in[0] == 4 && in[rowBytes + 1] == 4) {
+            // The lower row's place holds the end of the upper one's filtered bytes until the upper
+            // one is done with them.
+            lowerRow.resize(rowBytes);
+            unfilterPaethPair(in + 1, out, out - rowBytes, in + rowBytes + 2, lowerRow.data(), rowBytes);
+            std::memcpy(out + rowBytes, lowerRow.data(), rowBytes);
+            ++y;
+            continue;
+        }
         if (!unfilterRow(in[0], in + 1, out, y > 0 ? out - rowBytes : nullptr, rowBytes)) return false;
     }
     return true;
@@ -277,6 +334,11 @@ bool decodePngInBands(const uint8_t* file, size_t size, int width, int height, c
             const uint8_t* in = filtered.data() + size_t(r) * (rowBytes + 1);
             uint8_t* out = pixels.data() + size_t(r) * rowBytes;
             const uint8_t* up = r > 0 ? out - rowBytes : (y > 0 ? above.data() : nullptr);
+            if (up && r + 1 < rows && in[0] == 4 && in[rowBytes + 1] == 4) {
+                unfilterPaethPair(in + 1, out, up, in + rowBytes + 2, out + rowBytes, rowBytes);
+                ++r;
+                continue;
+            }
             ok = unfilterRow(in[0], in + 1, out, up, rowBytes);
         }
         if (!ok) break;

@@ -8,6 +8,7 @@
 
 #include "engine/Director.h"
 #include "engine/Image.h"
+#include "engine/ResidentPages.h"
 #include "engine/Texture2D.h"
 
 namespace engine {
@@ -85,6 +86,28 @@ bool premultiplyInPlace(uint8_t* pixels, size_t bytes) {
 // to go beside: the frame waits for it either way, and it is streamed whatever its size.
 constexpr size_t kStreamedPictureBytes = size_t(4) << 20;
 
+// An RGBA surface to draw offscreen into. SDL clears a surface of its own as it makes it, which
+// faults in every page of it on the spot (3 MB and a couple of milliseconds for a frame of
+// 768 × 1024); a big one is made instead on zeroed pages of its own, which another thread makes
+// resident while the caller goes on (the game starting, before its first frame is drawn).
+SDL_Surface* createOffscreenSurface(int widthPixels, int heightPixels, std::unique_ptr<ZeroedPages>& pixels) {
+    constexpr size_t kWarmedFrom = 1 << 20;  // bytes; smaller ones are not worth a thread
+    const size_t pitch = size_t(widthPixels) * 4, bytes = pitch * size_t(heightPixels);
+    if (bytes >= kWarmedFrom && pitch <= size_t(INT32_MAX)) {
+        auto pages = std::make_unique<ZeroedPages>(bytes);
+        SDL_Surface* surface = pages->data() ? SDL_CreateRGBSurfaceWithFormatFrom(pages->data(), widthPixels, heightPixels,
+                                                                                 32, int(pitch), SDL_PIXELFORMAT_RGBA32)
+                                             : nullptr;
+        if (surface) {
+            pages->warmInBackground();
+            pixels = std::move(pages);
+            return surface;
+        }
+    }
+    pixels.reset();
+    return SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_RGBA32);
+}
+
 } // namespace
 
 void SdlRenderer::setWindowHints() {
@@ -108,7 +131,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int heightPixels) {
     if (widthPixels <= 0 || heightPixels <= 0) return nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_RGBA32);
+    std::unique_ptr<ZeroedPages> pixels;
+    SDL_Surface* surface = createOffscreenSurface(widthPixels, heightPixels, pixels);
     if (!surface) return nullptr;
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
@@ -116,6 +140,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int h
         return nullptr;
     }
     std::unique_ptr<SdlRenderer> result(new SdlRenderer());
+    result->surfacePixels_ = std::move(pixels);
     if (!result->initWithRenderer(renderer, surface)) return nullptr;
     return result;
 }
@@ -138,6 +163,7 @@ SdlRenderer::~SdlRenderer() {
     context_.reset();  // textures holding our SDL textures now leave them to SDL_DestroyRenderer
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    surfacePixels_.reset();  // after the surface drawn on them
 }
 
 int SdlRenderer::getOutputWidth() const {
@@ -155,7 +181,8 @@ int SdlRenderer::getOutputHeight() const {
 bool SdlRenderer::resizeOffscreen(int widthPixels, int heightPixels) {
     if (!surface_ || widthPixels <= 0 || heightPixels <= 0) return false;
     if (surface_->w == widthPixels && surface_->h == heightPixels) return true;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_RGBA32);
+    std::unique_ptr<ZeroedPages> pixels;
+    SDL_Surface* surface = createOffscreenSurface(widthPixels, heightPixels, pixels);
     if (!surface) return false;
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
@@ -165,6 +192,7 @@ bool SdlRenderer::resizeOffscreen(int widthPixels, int heightPixels) {
     context_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
+    surfacePixels_ = std::move(pixels);  // the old surface's pages go with it
     initWithRenderer(renderer, surface);
     return true;
 }

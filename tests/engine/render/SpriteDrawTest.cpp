@@ -209,6 +209,32 @@ TEST_F(SpriteDrawTest, PictureFromAFileLetsItsPixelsGoOnceUploadedAndDrawsTheSam
     TextureCache::getInstance()->removeTexture(texture);
 }
 
+TEST_F(SpriteDrawTest, AnOffscreenSurfaceStartsTransparentAtEverySizeAndTakesTheFramesDrawn) {  // [Engine][Render]
+    auto allAre = [&](Rgba colour) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixel(x, y) != colour) return false;
+            }
+        }
+        return true;
+    };
+    // Surfaces of a frame's size and more (on pages of their own), and small ones (SDL's).
+    const std::pair<int, int> sizes[] = {{768, 1024}, {1100, 1300}, {64, 48}, {768, 1024}};
+    for (const auto& [w, h] : sizes) {
+        ASSERT_TRUE(sdl->resizeOffscreen(w, h));
+        ASSERT_TRUE(sdl->readPixels(pixels, width, height));
+        ASSERT_EQ(width, w);
+        ASSERT_EQ(height, h);
+        EXPECT_TRUE(allAre({0, 0, 0, 0})) << w << " x " << h << " before any frame";
+        scene->addChild(Sprite::createWithTexture(solidTexture(8, 8, kRed)));
+        drawFrame();
+        EXPECT_EQ(pixel(0, 0), kBlack) << w << " x " << h;
+        EXPECT_EQ(pixel(w - 1, h - 1), kBlack) << w << " x " << h;
+        EXPECT_EQ(pixel(1, h - 2), kRed) << w << " x " << h << ": the sprite at the bottom-left corner";
+        scene->removeAllChildren();
+    }
+}
+
 TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingThemAndNoOthers) {  // [Engine][Render]
     // Notes, for each draw, whether its picture was decoded by then.
     struct Probe : Renderer {

@@ -62,11 +62,11 @@ void putChunk(std::string& out, const char* type, const std::string& body) {
 // Sub, Up, Average, Paeth), its compressed stream cut into IDAT chunks of `chunkBytes`, a text
 // chunk before them; `keepStream` cuts the compressed stream down to that share.
 std::string pngFile(const std::vector<uint8_t>& samples, int width, int height, int channels, size_t chunkBytes,
-                    double keepStream = 1) {
+                    double keepStream = 1, const std::string& filters = "01234") {
     const size_t rowBytes = size_t(width) * size_t(channels);
     std::string filtered;
     for (int y = 0; y < height; ++y) {
-        const int filter = y % 5;
+        const int filter = filters[size_t(y) % filters.size()] - '0';
         filtered.push_back(char(filter));
         for (size_t x = 0; x < rowBytes; ++x) {
             const int here = samples[size_t(y) * rowBytes + x];
@@ -379,14 +379,20 @@ TEST_F(TextureLoadingTest, PngsOfEveryRowFilterAndChunkLayoutDecodeAsSdlDecodesT
     struct Case {
         int width, height, channels;
         size_t chunkBytes;
+        std::string filters = "01234";  // row by row, over and over
     };
     // RGBA in one chunk and in many small ones, a one-pixel column and row, and RGB (which
-    // takes SDL_image's path).
-    const Case cases[] = {{61, 23, 4, 1 << 20}, {61, 23, 4, 7}, {1, 9, 4, 1 << 20}, {9, 1, 4, 5}, {17, 11, 3, 1 << 20}};
+    // takes SDL_image's path). Paeth rows come undone two at a time where they follow each
+    // other: runs of them, odd and even, from the first row (which has none above) and to the
+    // last, between other filters, one pixel wide.
+    const Case cases[] = {{61, 23, 4, 1 << 20}, {61, 23, 4, 7}, {1, 9, 4, 1 << 20}, {9, 1, 4, 5}, {17, 11, 3, 1 << 20},
+                          {61, 23, 4, 1 << 20, "4"}, {61, 24, 4, 1 << 20, "4"}, {37, 29, 4, 1 << 20, "4441442444443"},
+                          {1, 12, 4, 1 << 20, "44424"}};
     bq::test::ScratchDirectory scratch;
     uint32_t noise = 99;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.channels << " channels, chunks of " << c.chunkBytes);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.channels << " channels, chunks of "
+                                        << c.chunkBytes << ", filters " << c.filters);
         std::vector<uint8_t> samples(size_t(c.width) * size_t(c.height) * size_t(c.channels));
         for (size_t i = 0; i < samples.size(); ++i) {
             noise = noise * 1103515245u + 12345u;
@@ -395,7 +401,7 @@ TEST_F(TextureLoadingTest, PngsOfEveryRowFilterAndChunkLayoutDecodeAsSdlDecodesT
             samples[i] = i % 7 < 2 ? uint8_t(i / 13) : i % 7 < 4 ? uint8_t(noise >> 16) : levels[(noise >> 20) % 4];
         }
         const std::string path = scratch.path() + "filters.png";
-        std::ofstream(path, std::ios::binary) << pngFile(samples, c.width, c.height, c.channels, c.chunkBytes);
+        std::ofstream(path, std::ios::binary) << pngFile(samples, c.width, c.height, c.channels, c.chunkBytes, 1, c.filters);
         int sw = 0, sh = 0, w = 0, h = 0;
         const std::vector<uint8_t> expected = decodedBySdl(path, sw, sh);
         ASSERT_FALSE(expected.empty()) << IMG_GetError();
