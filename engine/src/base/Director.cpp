@@ -175,7 +175,10 @@ void Director::drawScene() {
         const bool alone = std::count_if(drawn.begin(), drawn.end(), [](Texture2D* texture) {
                                return texture && texture->isAwaitingFirstDecode();
                            }) == 1;
-        for (Texture2D* texture : drawn) (renderer_->streamsPicture(texture, alone) ? streamed_ : decoded_).push_back(texture);
+        for (Texture2D* texture : drawn) {
+            const bool streams = texture && texture->isAwaitingFirstDecode() && renderer_->streamsPicture(texture, alone);
+            (streams ? streamed_ : decoded_).push_back(texture);
+        }
         PictureDecodes decodes(decoded_);
         recording.replay(*renderer_, [&](Texture2D* texture) {
             if (!streamed_.empty() && std::find(streamed_.begin(), streamed_.end(), texture) != streamed_.end()) {

@@ -200,9 +200,10 @@ bool readPngLayout(const uint8_t* file, size_t size, PngLayout& png) {
            uint64_t(h) * (uint64_t(w) * 4 + 1) <= (uint64_t(1) << 28);
 }
 
-// Rows a band holds: about 256 KB of them, at least one.
-int bandRowsFor(size_t rowBytes, int height) {
-    return int(std::max<size_t>(1, std::min<size_t>(size_t(height), (size_t(1) << 18) / rowBytes)));
+// Rows a band holds: `asked` (0: about 256 KB of them), at least one, at most the picture's.
+int bandRowsFor(size_t rowBytes, int height, int asked) {
+    const size_t rows = asked > 0 ? size_t(asked) : (size_t(1) << 18) / rowBytes;
+    return int(std::max<size_t>(1, std::min<size_t>(size_t(height), rows)));
 }
 
 struct JpegError {
@@ -253,7 +254,7 @@ namespace {
 // A colour JPEG, decoded whole into `pixels` (no `band`), or a band of rows at a time through
 // `pixels` into `band` (then only a picture of `width` × `height` is read).
 bool decodeJpegWith(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
-                    const BandSink* band) {
+                    const BandSink* band, int bandRows) {
     if (size < 4 || file[0] != 0xFF || file[1] != 0xD8) return false;
     jpeg_decompress_struct info;
     JpegError error;
@@ -279,7 +280,7 @@ bool decodeJpegWith(const uint8_t* file, size_t size, std::vector<uint8_t>& pixe
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const size_t rowBytes = size_t(info.output_width) * 4;
-    const int rows = band ? bandRowsFor(rowBytes, int(info.output_height)) : int(info.output_height);
+    const int rows = band ? bandRowsFor(rowBytes, int(info.output_height), bandRows) : int(info.output_height);
     pixels.resize(rowBytes * size_t(rows));
     while (info.output_scanline < info.output_height) {
         const int first = int(info.output_scanline);
@@ -297,11 +298,11 @@ bool decodeJpegWith(const uint8_t* file, size_t size, std::vector<uint8_t>& pixe
     return width > 0 && height > 0;
 }
 
-bool decodePngInBands(const uint8_t* file, size_t size, int width, int height, const BandSink& band) {
-    PngLayout png;
-    if (!readPngLayout(file, size, png) || png.width != uint32_t(width) || png.height != uint32_t(height)) return false;
+// The PNG `png` describes (see readPngLayout), if it is `width` × `height`.
+bool decodePngInBands(const PngLayout& png, int width, int height, const BandSink& band, int asked) {
+    if (png.width != uint32_t(width) || png.height != uint32_t(height)) return false;
     const size_t rowBytes = size_t(width) * 4;
-    const int bandRows = bandRowsFor(rowBytes, height);
+    const int bandRows = bandRowsFor(rowBytes, height, asked);
     std::vector<uint8_t> filtered(size_t(bandRows) * (rowBytes + 1)), pixels(size_t(bandRows) * rowBytes), above(rowBytes);
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) return false;
@@ -311,7 +312,7 @@ bool decodePngInBands(const uint8_t* file, size_t size, int width, int height, c
         stream.next_out = out;
         stream.avail_out = uInt(bytes);
         while (stream.avail_out > 0) {
-            if (stream.avail_in == 0) {
+            while (stream.avail_in == 0) {  // the next chunk with something in it
                 if (chunk == png.data.size()) return false;
                 stream.next_in = const_cast<Bytef*>(png.data[chunk].first);
                 stream.avail_in = uInt(png.data[chunk].second);
@@ -357,15 +358,16 @@ bool decodePngInBands(const uint8_t* file, size_t size, int width, int height, c
 } // namespace
 
 bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height) {
-    return decodeJpegWith(file, size, pixels, width, height, nullptr);
+    return decodeJpegWith(file, size, pixels, width, height, nullptr, 0);
 }
 
-bool decodeInBands(const uint8_t* file, size_t size, int width, int height, const BandSink& band) {
+bool decodeInBands(const uint8_t* file, size_t size, int width, int height, const BandSink& band, int bandRows) {
     if (width <= 0 || height <= 0) return false;
-    if (decodePngInBands(file, size, width, height, band)) return true;
+    PngLayout png;
+    if (readPngLayout(file, size, png)) return decodePngInBands(png, width, height, band, bandRows);
     std::vector<uint8_t> pixels;
     int w = width, h = height;
-    return decodeJpegWith(file, size, pixels, w, h, &band);
+    return decodeJpegWith(file, size, pixels, w, h, &band, bandRows);
 }
 
 } // namespace engine::pictures
