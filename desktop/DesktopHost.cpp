@@ -231,6 +231,13 @@ private:
 
 int runWindow(const HostOptions& options, const HostApplication& application, Window& window) {
     Director* director = Director::getInstance();
+#ifdef __GLIBC__
+    // A window's big blocks (the graphics driver's textures and buffers, pictures on their way
+    // to it) come from the system and go back to it when let go, rather than staying in the heap
+    // as holes; and the threads share one heap rather than each keeping its own.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // A picture is decoded when it is first drawn, never before: a window holds only the
     // pictures it has shown, each once (in the renderer), and the first frame's decode together.
     engine::TextureCache::getInstance()->setDecodeOnFirstUse(true);

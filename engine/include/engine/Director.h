@@ -21,6 +21,7 @@ class Scheduler;
 class ActionManager;
 class EventDispatcher;
 class Renderer;
+class Texture2D;
 
 enum class ResolutionPolicy { FIXED_WIDTH };
 
@@ -148,6 +149,9 @@ private:
     std::vector<std::function<void()>> mainThreadQueue_;
     std::vector<InputEvent> input_;
     std::vector<InputEvent> delivering_;  // this frame's events; kept to reuse its storage
+    // A drawn frame's pictures the backend streams from their files, and the others; kept to
+    // reuse their storage.
+    std::vector<Texture2D*> streamed_, decoded_;
 };
 
 } // namespace engine

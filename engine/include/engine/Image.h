@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
     // whole picture's either way; pixels.size() says how many rows came).
     static bool decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels, int& width, int& height,
                            int firstRows = 0);
+    // Decodes a `width` × `height` PNG or JPEG file of the kinds the game ships a band of rows at
+    // a time, never whole: `band(firstRow, rows, pixels)` hears each band in turn, top first
+    // (rows × width × 4 bytes, RGBA, its to change; gone once it returns). False when the file
+    // is of another kind or size (before any band) or damaged (possibly after some): decodeFile
+    // then reads it as it reads every file. Safe on a worker thread.
+    static bool decodeFileInBands(const std::string& fullPath, int width, int height,
+                                  const std::function<void(int firstRow, int rows, uint8_t* pixels)>& band);
     // A file to decode and what it decoded to.
     struct Decoded {
         std::string fullPath;

@@ -35,6 +35,15 @@ public:
     // Makes room for a texture whose pixels are still to come (a frame does this while it waits
     // for pictures to decode), so that its first draw only has to copy them in. Optional.
     virtual void prepare(Texture2D*) {}
+    // True when the backend takes `texture`'s picture file (one awaiting its first decode)
+    // straight into its own copy a band of rows at a time (`streamPicture`) rather than decoded
+    // whole: a frame then leaves it to the backend instead of decoding it. `alone`: it is the
+    // only picture the frame has to decode (none would be decoded beside it). Optional.
+    virtual bool streamsPicture(const Texture2D*, bool /*alone*/) const { return false; }
+    // Decodes the picture into the backend's copy a band at a time, so it never exists whole in
+    // memory; false, with the texture to be decoded and uploaded whole at its draw, when the
+    // backend or the file does not allow it.
+    virtual bool streamPicture(Texture2D*) { return false; }
 
     // Draws the quad of four vertices (bottom-left, bottom-right, top-left, top-right).
     void drawQuad(Texture2D* texture, const Vertex quad[4], BlendMode blend);
@@ -75,8 +84,9 @@ public:
 
     // The textures drawn so far, each once, in the order first drawn.
     const std::vector<Texture2D*>& getTextures() const { return textures_; }
-    // For each of them, the rows from the top its draws reach (Texture2D::rowsReachedBy).
-    std::vector<int> getRowsDrawn() const;
+    // The rows from the top of `texture` its draws reach (Texture2D::rowsReachedBy); 0 for a
+    // texture not drawn.
+    int getRowsDrawn(Texture2D* texture) const;
     // Makes the same draw calls, in the same order, into `renderer`, calling `beforeFirstDraw`
     // (when given) with each texture before its first draw; the recording is emptied.
     void replay(Renderer& renderer, const std::function<void(Texture2D*)>& beforeFirstDraw = {});

@@ -47,6 +47,13 @@ public:
     void endFrame() override;
     // An SDL texture of the texture's size, empty until its pixels are uploaded at its first draw.
     void prepare(Texture2D* texture) override;
+    // A window's renderer streams a picture a frame decodes alone, and pictures of at least
+    // `setStreamedPictureBytes` decoded bytes (4 MB unless set; 0: none at all): their SDL
+    // texture is filled from the file a band of rows at a time. The offscreen one streams none
+    // unless set.
+    bool streamsPicture(const Texture2D* texture, bool alone) const override;
+    bool streamPicture(Texture2D* texture) override;
+    void setStreamedPictureBytes(size_t bytes) { streamedPictureBytes_ = bytes; }
 
     // Size of the output in pixels (the window's drawable size, or the surface's).
     int getOutputWidth() const;
@@ -133,6 +140,7 @@ private:
     bool premultiplied_ = false;
     std::vector<uint8_t> scratch_;
     uint64_t batchesSubmitted_ = 0;
+    size_t streamedPictureBytes_ = 0;
 };
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Director.h"
 
+#include <algorithm>
+
 #include "engine/ActionManager.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Renderer.h"
@@ -163,12 +165,30 @@ void Director::drawScene() {
         // still decoding, the backend makes room for it. (Only for it: the backend's copy of a
         // later picture can then reuse the memory an earlier one let go, less memory at the peak
         // for the same time.)
+        // The backend may take big pictures straight from their files a band at a time at their
+        // draw instead (then they are never whole in memory); those are left out here.
         DrawRecorder recording(false);
         runningScene_->visit(recording, AffineTransform::IDENTITY);
-        PictureDecodes decodes(recording.getTextures(), TextureCache::getInstance()->isDecodeOnlyRowsDrawn()
-                                                            ? recording.getRowsDrawn()
-                                                            : std::vector<int>());
+        streamed_.clear();
+        decoded_.clear();
+        const std::vector<Texture2D*>& drawn = recording.getTextures();
+        const bool alone = std::count_if(drawn.begin(), drawn.end(), [](Texture2D* texture) {
+                               return texture && texture->isAwaitingFirstDecode();
+                           }) == 1;
+        for (Texture2D* texture : drawn) {
+            const bool streams = texture && texture->isAwaitingFirstDecode() && renderer_->streamsPicture(texture, alone);
+            (streams ? streamed_ : decoded_).push_back(texture);
+        }
+        std::vector<int> rows;  // of each, the rows the frame draws (all of them unless asked)
+        if (TextureCache::getInstance()->isDecodeOnlyRowsDrawn()) {
+            for (Texture2D* texture : decoded_) rows.push_back(recording.getRowsDrawn(texture));
+        }
+        PictureDecodes decodes(decoded_, rows);
         recording.replay(*renderer_, [&](Texture2D* texture) {
+            if (!streamed_.empty() && std::find(streamed_.begin(), streamed_.end(), texture) != streamed_.end()) {
+                renderer_->streamPicture(texture);
+                return;
+            }
             if (!decodes.isReady(texture)) renderer_->prepare(texture);
             decodes.handOver(texture);
         });

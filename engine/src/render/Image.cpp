@@ -101,6 +101,13 @@ bool Image::decodeFile(const std::string& fullPath, std::vector<uint8_t>& pixels
     return true;
 }
 
+bool Image::decodeFileInBands(const std::string& fullPath, int width, int height,
+                              const std::function<void(int firstRow, int rows, uint8_t* pixels)>& band) {
+    std::vector<uint8_t> file;
+    if (fullPath.empty() || !readWholeFile(fullPath, file)) return false;
+    return pictures::decodeInBands(file.data(), file.size(), width, height, band);
+}
+
 void Image::decodeFiles(std::vector<Decoded>& files, unsigned threads) {
     const size_t count = std::min<size_t>(files.size(), std::max(1u, threads));
     std::atomic<size_t> next{0};

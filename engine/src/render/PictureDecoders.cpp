@@ -1,5 +1,6 @@
 #include "render/PictureDecoders.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which needs FILE
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include <jpeglib.h>
 #include <libdeflate.h>
+#include <zlib.h>
 
 namespace engine::pictures {
 
@@ -82,6 +84,58 @@ void unfilterPaethPair(const uint8_t* in, uint8_t* out, const uint8_t* up, const
     }
 }
 
+// Undoes one row's filter: `in` is the row's 4 × width bytes after its filter byte, `up` the
+// row above once undone (null for the first row), `out` receives the pixels. `out` may lie up to
+// `in` itself below `in` (each pixel is read before anything is written over it).
+inline bool unfilterRow(int filter, const uint8_t* in, uint8_t* out, const uint8_t* up, size_t rowBytes) {
+    if (!up && filter == 2) filter = 0;  // the row above the first is zeros
+    if (!up && filter == 4) filter = 1;
+    switch (filter) {
+    case 0:
+        std::memmove(out, in, rowBytes);
+        break;
+    case 1: {  // Sub: plus the pixel to the left
+        uint32_t left = 0;
+        for (size_t x = 0; x < rowBytes; x += 4) {
+            left = addBytes(left, load4(in + x));
+            store4(out + x, left);
+        }
+        break;
+    }
+    case 2:  // Up: plus the pixel above
+        for (size_t x = 0; x < rowBytes; ++x) out[x] = uint8_t(in[x] + up[x]);
+        break;
+    case 3: {  // Average: plus the mean of left and above, rounded down
+        uint32_t left = 0;
+        for (size_t x = 0; x < rowBytes; x += 4) {
+            const uint32_t above = up ? load4(up + x) : 0;
+            const uint32_t mean = (left & above) + (((left ^ above) & 0xFEFEFEFEu) >> 1);
+            left = addBytes(mean, load4(in + x));
+            store4(out + x, left);
+        }
+        break;
+    }
+    case 4: {  // Paeth: plus whichever of left, above and above-left is nearest left + above - above-left
+        Lanes left{0, 0, 0, 0}, corner{0, 0, 0, 0};
+        for (size_t x = 0; x < rowBytes; x += 4) {
+            const Lanes above = lanesOf(up + x);
+            const Lanes toLeft = magnitude(above - corner), toAbove = magnitude(left - corner),
+                        toCorner = magnitude(left + above - corner - corner);
+            const Lanes takeLeft = (toLeft <= toAbove) & (toLeft <= toCorner);
+            const Lanes takeAbove = toAbove <= toCorner;
+            const Lanes predicted = (takeLeft & left) | (~takeLeft & ((takeAbove & above) | (~takeAbove & corner)));
+            left = (lanesOf(in + x) + predicted) & 0xFF;
+            for (int k = 0; k < 4; ++k) out[x + size_t(k)] = uint8_t(left[k]);
+            corner = above;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
 // Undoes the rows' filters in place. Row y arrives as its filter byte and its 4 × width bytes at
 // y × (rowBytes + 1) and leaves as pixels at y × rowBytes: every write lands on bytes already
 // read, and the row above is final by then.
@@ -89,66 +143,67 @@ bool unfilter(uint8_t* data, size_t rowBytes, int height) {
     std::vector<uint8_t> lowerRow;  // two Paeth rows at once: where the lower one waits
     for (int y = 0; y < height; ++y) {
         const uint8_t* in = data + size_t(y) * (rowBytes + 1);
+        uint8_t* out = data + size_t(y) * rowBytes;
         if (y > 0 && y + 1 < height && in[0] == 4 && in[rowBytes + 1] == 4) {
             // The lower row's place holds the end of the upper one's filtered bytes until the upper
             // one is done with them.
-            uint8_t* out = data + size_t(y) * rowBytes;
             lowerRow.resize(rowBytes);
             unfilterPaethPair(in + 1, out, out - rowBytes, in + rowBytes + 2, lowerRow.data(), rowBytes);
             std::memcpy(out + rowBytes, lowerRow.data(), rowBytes);
             ++y;
             continue;
         }
-        int filter = *in++;
-        uint8_t* out = data + size_t(y) * rowBytes;
-        const uint8_t* up = y > 0 ? out - rowBytes : nullptr;
-        if (!up && filter == 2) filter = 0;  // the row above the first is zeros
-        if (!up && filter == 4) filter = 1;
-        switch (filter) {
-        case 0:
-            std::memmove(out, in, rowBytes);
-            break;
-        case 1: {  // Sub: plus the pixel to the left
-            uint32_t left = 0;
-            for (size_t x = 0; x < rowBytes; x += 4) {
-                left = addBytes(left, load4(in + x));
-                store4(out + x, left);
-            }
-            break;
-        }
-        case 2:  // Up: plus the pixel above
-            for (size_t x = 0; x < rowBytes; ++x) out[x] = uint8_t(in[x] + up[x]);
-            break;
-        case 3: {  // Average: plus the mean of left and above, rounded down
-            uint32_t left = 0;
-            for (size_t x = 0; x < rowBytes; x += 4) {
-                const uint32_t above = up ? load4(up + x) : 0;
-                const uint32_t mean = (left & above) + (((left ^ above) & 0xFEFEFEFEu) >> 1);
-                left = addBytes(mean, load4(in + x));
-                store4(out + x, left);
-            }
-            break;
-        }
-        case 4: {  // Paeth: plus whichever of left, above and above-left is nearest left + above - above-left
-            Lanes left{0, 0, 0, 0}, corner{0, 0, 0, 0};
-            for (size_t x = 0; x < rowBytes; x += 4) {
-                const Lanes above = lanesOf(up + x);
-                const Lanes toLeft = magnitude(above - corner), toAbove = magnitude(left - corner),
-                            toCorner = magnitude(left + above - corner - corner);
-                const Lanes takeLeft = (toLeft <= toAbove) & (toLeft <= toCorner);
-                const Lanes takeAbove = toAbove <= toCorner;
-                const Lanes predicted = (takeLeft & left) | (~takeLeft & ((takeAbove & above) | (~takeAbove & corner)));
-                left = (lanesOf(in + x) + predicted) & 0xFF;
-                for (int k = 0; k < 4; ++k) out[x + size_t(k)] = uint8_t(left[k]);
-                corner = above;
-            }
-            break;
-        }
-        default:
-            return false;
-        }
+        if (!unfilterRow(in[0], in + 1, out, y > 0 ? out - rowBytes : nullptr, rowBytes)) return false;
     }
     return true;
+}
+
+// What a PNG's chunks say, once checked: its size and its compressed pixel data.
+struct PngLayout {
+    uint32_t width = 0, height = 0;
+    std::vector<std::pair<const uint8_t*, size_t>> data;  // the IDAT chunks' bodies
+    size_t dataBytes = 0;
+};
+
+// False for anything but an 8-bit RGBA PNG, not interlaced, whose critical chunks are whole.
+bool readPngLayout(const uint8_t* file, size_t size, PngLayout& png) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(file, kSignature, 8) != 0) return false;
+    bool header = false;
+    for (size_t at = 8; at + 12 <= size;) {
+        const uint32_t length = big32(file + at);
+        if (length > size - at - 12) return false;
+        const uint8_t* type = file + at + 4;
+        const uint8_t* body = type + 4;
+        const bool critical = (type[0] & 0x20) == 0;
+        if (critical && libdeflate_crc32(0, type, size_t(length) + 4) != big32(body + length)) return false;
+        if (!header) {
+            // 8 bits a channel, RGBA, the one compression and filter method, not interlaced.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+            png.width = big32(body);
+            png.height = big32(body + 4);
+            if (body[8] != 8 || body[9] != 6 || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
+            header = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            png.data.emplace_back(body, length);
+            png.dataBytes += length;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        } else if (critical && std::memcmp(type, "PLTE", 4) != 0) {
+            return false;  // a chunk a reader must understand, and this one does not
+        }
+        at += 12 + size_t(length);
+    }
+    // Pictures past 2^28 bytes go to the general path.
+    const uint32_t w = png.width, h = png.height;
+    return header && !png.data.empty() && w != 0 && h != 0 && w <= (1u << 20) && h <= (1u << 20) &&
+           uint64_t(h) * (uint64_t(w) * 4 + 1) <= (uint64_t(1) << 28);
+}
+
+// Rows a band holds: `asked` (0: about 256 KB of them), at least one, at most the picture's.
+int bandRowsFor(size_t rowBytes, int height, int asked) {
+    const size_t rows = asked > 0 ? size_t(asked) : (size_t(1) << 18) / rowBytes;
+    return int(std::max<size_t>(1, std::min<size_t>(size_t(height), rows)));
 }
 
 struct JpegError {
@@ -163,40 +218,11 @@ void quietJpeg(j_common_ptr) {}
 } // namespace
 
 bool decodePng(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height, int firstRows) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < 8 || std::memcmp(file, kSignature, 8) != 0) return false;
-    uint32_t w = 0, h = 0;
-    bool header = false;
-    std::vector<std::pair<const uint8_t*, size_t>> data;  // the IDAT chunks' bodies
-    size_t dataBytes = 0;
-    for (size_t at = 8; at + 12 <= size;) {
-        const uint32_t length = big32(file + at);
-        if (length > size - at - 12) return false;
-        const uint8_t* type = file + at + 4;
-        const uint8_t* body = type + 4;
-        const bool critical = (type[0] & 0x20) == 0;
-        if (critical && libdeflate_crc32(0, type, size_t(length) + 4) != big32(body + length)) return false;
-        if (!header) {
-            // 8 bits a channel, RGBA, the one compression and filter method, not interlaced.
-            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
-            w = big32(body);
-            h = big32(body + 4);
-            if (body[8] != 8 || body[9] != 6 || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
-            header = true;
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            data.emplace_back(body, length);
-            dataBytes += length;
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
-            break;
-        } else if (critical && std::memcmp(type, "PLTE", 4) != 0) {
-            return false;  // a chunk a reader must understand, and this one does not
-        }
-        at += 12 + size_t(length);
-    }
-    // Pictures past 2^28 bytes go to the general path.
-    if (!header || data.empty() || w == 0 || h == 0 || w > (1u << 20) || h > (1u << 20) ||
-        uint64_t(h) * (uint64_t(w) * 4 + 1) > (uint64_t(1) << 28))
-        return false;
+    PngLayout png;
+    if (!readPngLayout(file, size, png)) return false;
+    const uint32_t w = png.width, h = png.height;
+    const auto& data = png.data;
+    const size_t dataBytes = png.dataBytes;
     std::vector<uint8_t> joined;
     const uint8_t* stream = data.front().first;
     if (data.size() > 1) {
@@ -225,7 +251,13 @@ bool decodePng(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, i
     return true;
 }
 
-bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height, int firstRows) {
+namespace {
+
+// A colour JPEG, decoded whole into `pixels` (no `band`; only its top `firstRows` rows when
+// that is > 0 and fewer), or a band of rows at a time through `pixels` into `band` (then only a
+// picture of `width` × `height` is read).
+bool decodeJpegWith(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height,
+                    const BandSink* band, int bandRows, int firstRows = 0) {
     if (size < 4 || file[0] != 0xFF || file[1] != 0xD8) return false;
     jpeg_decompress_struct info;
     JpegError error;
@@ -243,26 +275,104 @@ bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, 
     // Colour pictures only (grey and CMYK ones take the general path), with the library's
     // default decoding, as SDL_image decodes them.
     if (info.jpeg_color_space != JCS_YCbCr || info.num_components != 3 ||
-        uint64_t(info.image_width) * info.image_height * 4 > (uint64_t(1) << 28)) {
+        uint64_t(info.image_width) * info.image_height * 4 > (uint64_t(1) << 28) ||
+        (band && (info.image_width != JDIMENSION(width) || info.image_height != JDIMENSION(height)))) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const size_t rowBytes = size_t(info.output_width) * 4;
-    const JDIMENSION rows = firstRows > 0 && JDIMENSION(firstRows) < info.output_height ? JDIMENSION(firstRows)
-                                                                                         : info.output_height;
-    pixels.resize(rowBytes * rows);
-    while (info.output_scanline < rows) {
-        JSAMPROW row = pixels.data() + size_t(info.output_scanline) * rowBytes;
-        jpeg_read_scanlines(&info, &row, 1);
+    const int last = !band && firstRows > 0 && firstRows < int(info.output_height) ? firstRows : int(info.output_height);
+    const int rows = band ? bandRowsFor(rowBytes, int(info.output_height), bandRows) : last;
+    pixels.resize(rowBytes * size_t(rows));
+    while (int(info.output_scanline) < last) {
+        const int first = int(info.output_scanline);
+        const int count = std::min(rows, last - first);
+        while (int(info.output_scanline) < first + count) {
+            JSAMPROW row = pixels.data() + size_t(int(info.output_scanline) - first) * rowBytes;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        if (band) (*band)(first, count, pixels.data());
     }
     width = int(info.output_width);
     height = int(info.output_height);
-    // The rest of the picture unread, the decoder is let go without finishing it.
-    if (rows == info.output_height) jpeg_finish_decompress(&info);
+    // With rows left unread the decoder is let go without finishing the picture.
+    if (last == int(info.output_height)) jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return width > 0 && height > 0;
+}
+
+// The PNG `png` describes (see readPngLayout), if it is `width` × `height`.
+bool decodePngInBands(const PngLayout& png, int width, int height, const BandSink& band, int asked) {
+    if (png.width != uint32_t(width) || png.height != uint32_t(height)) return false;
+    const size_t rowBytes = size_t(width) * 4;
+    const int bandRows = bandRowsFor(rowBytes, height, asked);
+    std::vector<uint8_t> filtered(size_t(bandRows) * (rowBytes + 1)), pixels(size_t(bandRows) * rowBytes), above(rowBytes);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    size_t chunk = 0;
+    // Inflates into `out` until it is full (true) or the stream ends or breaks (false).
+    auto inflateInto = [&](uint8_t* out, size_t bytes, bool& ended) {
+        stream.next_out = out;
+        stream.avail_out = uInt(bytes);
+        while (stream.avail_out > 0) {
+            while (stream.avail_in == 0) {  // the next chunk with something in it
+                if (chunk == png.data.size()) return false;
+                stream.next_in = const_cast<Bytef*>(png.data[chunk].first);
+                stream.avail_in = uInt(png.data[chunk].second);
+                ++chunk;
+            }
+            const int result = inflate(&stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) {
+                ended = true;
+                return stream.avail_out == 0;
+            }
+            if (result != Z_OK) return false;
+        }
+        return true;
+    };
+    bool ok = true, ended = false;
+    for (int y = 0; ok && y < height;) {
+        const int rows = std::min(bandRows, height - y);
+        ok = !ended && inflateInto(filtered.data(), size_t(rows) * (rowBytes + 1), ended);
+        for (int r = 0; ok && r < rows; ++r) {
+            const uint8_t* in = filtered.data() + size_t(r) * (rowBytes + 1);
+            uint8_t* out = pixels.data() + size_t(r) * rowBytes;
+            const uint8_t* up = r > 0 ? out - rowBytes : (y > 0 ? above.data() : nullptr);
+            if (up && r + 1 < rows && in[0] == 4 && in[rowBytes + 1] == 4) {
+                unfilterPaethPair(in + 1, out, up, in + rowBytes + 2, out + rowBytes, rowBytes);
+                ++r;
+                continue;
+            }
+            ok = unfilterRow(in[0], in + 1, out, up, rowBytes);
+        }
+        if (!ok) break;
+        // The band's last row is the next one's row above, as decoded: the caller may change them.
+        std::memcpy(above.data(), pixels.data() + size_t(rows - 1) * rowBytes, rowBytes);
+        band(y, rows, pixels.data());
+        y += rows;
+    }
+    // The stream ends right after the last row (and its check sum holds), as a whole decode wants.
+    uint8_t spare = 0;
+    if (ok && !ended) ok = !inflateInto(&spare, 1, ended) && ended && stream.avail_out == 1;
+    inflateEnd(&stream);
+    return ok;
+}
+
+} // namespace
+
+bool decodeJpeg(const uint8_t* file, size_t size, std::vector<uint8_t>& pixels, int& width, int& height, int firstRows) {
+    return decodeJpegWith(file, size, pixels, width, height, nullptr, 0, firstRows);
+}
+
+bool decodeInBands(const uint8_t* file, size_t size, int width, int height, const BandSink& band, int bandRows) {
+    if (width <= 0 || height <= 0) return false;
+    PngLayout png;
+    if (readPngLayout(file, size, png)) return decodePngInBands(png, width, height, band, bandRows);
+    std::vector<uint8_t> pixels;
+    int w = width, h = height;
+    return decodeJpegWith(file, size, pixels, w, h, &band, bandRows);
 }
 
 } // namespace engine::pictures

@@ -43,10 +43,9 @@ void DrawRecorder::replay(Renderer& renderer, const std::function<void(Texture2D
     seen_.clear();
 }
 
-std::vector<int> DrawRecorder::getRowsDrawn() const {
-    std::vector<int> rows;
-    for (size_t i = 0; i < textures_.size(); ++i) rows.push_back(textures_[i]->rowsReachedBy(lowest_[i]));
-    return rows;
+int DrawRecorder::getRowsDrawn(Texture2D* texture) const {
+    const auto at = seen_.find(texture);
+    return at == seen_.end() ? 0 : texture->rowsReachedBy(lowest_[at->second]);
 }
 
 } // namespace engine

@@ -68,6 +68,25 @@ bool premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) 
     return allAlpha == 255;
 }
 
+// Premultiplies `bytes` bytes of RGBA pixels where they are; whether every pixel is opaque.
+bool premultiplyInPlace(uint8_t* pixels, size_t bytes) {
+    unsigned allAlpha = 255;
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
+        const uint8_t a = pixels[i + 3];
+        allAlpha &= a;
+        pixels[i] = times(pixels[i], a);
+        pixels[i + 1] = times(pixels[i + 1], a);
+        pixels[i + 2] = times(pixels[i + 2], a);
+    }
+    return allAlpha == 255;
+}
+
+// Below this a picture is decoded whole with the frame's others (on worker threads, side by
+// side, the fastest); from it on a window streams it: its whole pixels and its SDL copy side by
+// side would be the biggest moment of the run's memory. A picture decoded alone has no others
+// to go beside: the frame waits for it either way, and it is streamed whatever its size.
+constexpr size_t kStreamedPictureBytes = size_t(4) << 20;
+
 // An RGBA surface to draw offscreen into. SDL clears a surface of its own as it makes it, which
 // faults in every page of it on the spot (3 MB and a couple of milliseconds for a frame of
 // 768 × 1024); a big one is made instead on zeroed pages of its own, which another thread makes
@@ -107,6 +126,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     if (!renderer) return nullptr;
     std::unique_ptr<SdlRenderer> result(new SdlRenderer());
     if (!result->initWithRenderer(renderer, nullptr)) return nullptr;
+    result->streamedPictureBytes_ = kStreamedPictureBytes;
     return result;
 }
 
@@ -246,6 +266,35 @@ void SdlRenderer::prepare(Texture2D* texture) {
     fresh->version = ~texture->getPixelsVersion();  // stale: textureFor uploads the pixels into it
     fresh->premultiplied = premultiplied_;
     texture->setBackendData(std::move(fresh));
+}
+
+bool SdlRenderer::streamsPicture(const Texture2D* texture, bool alone) const {
+    if (!texture || streamedPictureBytes_ == 0 || !texture->isAwaitingFirstDecode()) return false;
+    return alone || size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4 >= streamedPictureBytes_;
+}
+
+bool SdlRenderer::streamPicture(Texture2D* texture) {
+    if (!texture || !texture->isAwaitingFirstDecode()) return false;
+    prepare(texture);
+    auto* data = dynamic_cast<SdlTextureData*>(texture->getBackendData());
+    if (!data || data->context.lock() != context_ || !data->texture) return false;
+    const int width = texture->getPixelsWide();
+    const bool premultiplied = premultiplied_;
+    bool opaque = premultiplied;
+    SDL_Texture* sdlTexture = data->texture;
+    const bool streamed = Image::decodeFileInBands(texture->getPath(), width, texture->getPixelsHigh(),
+                                                   [&](int firstRow, int rows, uint8_t* pixels) {
+        if (premultiplied) opaque = premultiplyInPlace(pixels, size_t(width) * size_t(rows) * 4) && opaque;
+        const SDL_Rect band{0, firstRow, width, rows};
+        SDL_UpdateTexture(sdlTexture, &band, pixels, width * 4);
+    });
+    // Not streamed: the texture stays stale, and its first draw decodes and uploads it whole.
+    if (streamed) {
+        data->version = texture->getPixelsVersion();
+        data->rows = texture->getPixelsHigh();
+        data->opaque = opaque;
+    }
+    return streamed;
 }
 
 bool SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture, int rows) {

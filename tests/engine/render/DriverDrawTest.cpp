@@ -16,6 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/render/OffscreenFrame.h"
+#include "support/ScratchDirectory.h"
 
 using namespace engine;
 using bq::test::Rgba;
@@ -278,6 +279,76 @@ TEST_P(DriverDrawTest, PicturesFromFilesLeaveMemoryOnceUploadedAndDrawAsTheirCop
     expectSamePictures("set again");
     EXPECT_TRUE(file->arePixelsInMemory());
     EXPECT_TRUE(file->getPixels() == original);
+    cache->removeTexture(file);
+}
+
+// A picture streamed from its file into the renderer's copy a band of rows at a time (a big one
+// in a window) is never whole in memory and draws exactly as the same picture uploaded whole:
+// every band in its place, each premultiplied where the driver wants that. 200 × 400 pixels,
+// more than one band; partly transparent where premultiplying shows, opaque elsewhere.
+TEST_P(DriverDrawTest, APictureStreamedInBandsDrawsAsTheSamePictureUploadedWhole) {  // [Engine][Render][Texture]
+    constexpr int w = 200, h = 400;
+    std::vector<uint8_t> original(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &original[(size_t(y) * w + size_t(x)) * 4];
+            p[0] = uint8_t(x * 255 / w); p[1] = uint8_t(y * 255 / h); p[2] = uint8_t((x ^ y) * 7);
+            p[3] = y < h / 2 ? 255 : uint8_t(40 + (x + y) % 200);
+        }
+    }
+    bq::test::ScratchDirectory scratch;
+    const std::string path = scratch.path() + "bands.png";
+    ASSERT_TRUE(Image::writePng(path, original.data(), w, h));
+    std::vector<uint8_t> decoded;
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(Image::decodeFile(path, decoded, dw, dh));
+    ASSERT_TRUE(decoded == original);
+
+    auto* cache = TextureCache::getInstance();
+    cache->setDecodeOnFirstUse(true);
+    Texture2D* file = cache->addImage(path);
+    cache->setDecodeOnFirstUse(false);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->isAwaitingFirstDecode());
+    ASSERT_TRUE(sdl->streamPicture(file));
+    EXPECT_FALSE(file->isAwaitingFirstDecode()) << "the renderer holds it";
+    EXPECT_FALSE(sdl->streamPicture(file)) << "streamed once";
+    Texture2D* whole = Texture2D::createWithPixels(original, w, h);
+    for (auto [texture, left] : {std::pair{file, 10}, std::pair{whole, w + 20}}) {
+        auto* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(float(2 * left + w), float(2 * (kHeight - 100) - h));
+        scene->addChild(sprite);
+    }
+    step();
+    EXPECT_FALSE(file->arePixelsInMemory()) << "never decoded whole";
+    std::vector<uint8_t> frame;
+    int frameW = 0, frameH = 0;
+    ASSERT_TRUE(sdl->readPixels(frame, frameW, frameH));
+    ASSERT_EQ(frameW, kWidth);
+    int differ = 0, lit = 0;
+    for (int y = 100; y < 100 + h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* a = frame.data() + (size_t(y) * size_t(frameW) + size_t(10 + x)) * 4;
+            const uint8_t* b = frame.data() + (size_t(y) * size_t(frameW) + size_t(w + 20 + x)) * 4;
+            differ += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+            lit += a[0] + a[1] + a[2] > 0;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(lit, w * h / 2) << "the pictures were drawn";
+
+    // A file that is not the size its texture was measured at is not streamed (the texture is
+    // left to its first draw, which declines it as it declines any such file).
+    const std::string changedPath = scratch.path() + "changed.png";
+    ASSERT_TRUE(Image::writePng(changedPath, original.data(), w, h));
+    cache->setDecodeOnFirstUse(true);
+    Texture2D* changed = cache->addImage(changedPath);
+    cache->setDecodeOnFirstUse(false);
+    ASSERT_NE(changed, nullptr);
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(Image::writePng(changedPath, pixel, 1, 1));
+    EXPECT_FALSE(sdl->streamPicture(changed));
+    cache->removeTexture(changed);
     cache->removeTexture(file);
 }
 

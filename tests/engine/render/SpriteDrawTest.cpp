@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -392,4 +393,87 @@ TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingThemAndNoOthe
     drawFrame();
     EXPECT_TRUE(pixels == recorded);
     for (Texture2D* texture : {ball, sheet, glow}) cache->removeTexture(texture);
+}
+
+// A backend that takes some pictures straight from their files (a window, for big ones) gets
+// them at their first draw, and the frame decodes only the others; it hears whether the picture
+// is the only one the frame has to decode. Through the offscreen renderer streaming every
+// picture, the frame has the pixels of a frame whose pictures were decoded whole.
+TEST_F(SpriteDrawTest, AFrameLeavesThePicturesItsBackendStreamsToIt) {  // [Engine][Render]
+    struct Probe : Renderer {
+        const Texture2D* streams = nullptr;  // the one picture it takes from its file
+        std::vector<std::pair<const Texture2D*, bool>> asked;  // streamsPicture: texture, alone
+        std::vector<std::string> calls;
+        bool streamsPicture(const Texture2D* texture, bool alone) const override {
+            const_cast<Probe*>(this)->asked.emplace_back(texture, alone);
+            return texture == streams;
+        }
+        bool streamPicture(Texture2D* texture) override {
+            calls.push_back("stream " + texture->getPath().substr(texture->getPath().rfind('/') + 1));
+            texture->setBackendData(std::make_unique<TextureBackendData>());  // its copy
+            return true;
+        }
+        void beginFrame(const Color4B&) override {}
+        void drawTriangles(Texture2D* texture, const Vertex*, size_t, const int*, size_t, BlendMode) override {
+            calls.push_back(std::string(texture->arePixelsInMemory() ? "decoded " : "not decoded ") +
+                            texture->getPath().substr(texture->getPath().rfind('/') + 1));
+        }
+        void endFrame() override {}
+    };
+    auto* cache = TextureCache::getInstance();
+    struct OnFirstUse {
+        OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(true); }
+        ~OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(false); }
+    } onFirstUse;
+    const std::string demo = std::string(BQ_FIXTURES_DIR) + "/demo/";
+    auto fresh = [&](const char* name) {
+        cache->removeTextureForKey(demo + name);
+        return cache->addImage(demo + name);
+    };
+    auto show = [&](Texture2D* texture, float x) {
+        auto* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(x, 1000);
+        scene->addChild(sprite);
+    };
+    Texture2D* ball = fresh("ball.png");
+    Texture2D* sheet = fresh("sheet.png");
+    ASSERT_TRUE(ball && sheet);
+    show(ball, 200);
+    show(sheet, 700);
+    auto probe = std::make_unique<Probe>();
+    Probe* seen = probe.get();
+    seen->streams = sheet;
+    director->setRenderer(std::move(probe));
+    sdl = nullptr;
+    step();
+    EXPECT_EQ(seen->calls, (std::vector<std::string>{"decoded ball.png", "stream sheet.png", "not decoded sheet.png"}));
+    using Asked = std::pair<const Texture2D*, bool>;
+    EXPECT_EQ(seen->asked, (std::vector<Asked>{{ball, false}, {sheet, false}})) << "two pictures to decode";
+
+    // One new picture beside pictures decoded already: it is alone.
+    Texture2D* glow = fresh("glow.png");
+    ASSERT_NE(glow, nullptr);
+    show(glow, 400);
+    seen->asked.clear();
+    seen->calls.clear();
+    step();
+    EXPECT_EQ(seen->asked, (std::vector<Asked>{{glow, true}})) << "only pictures awaiting their decode are asked about";
+    EXPECT_EQ(seen->calls, (std::vector<std::string>{"decoded ball.png", "not decoded sheet.png", "decoded glow.png"}))
+        << "the sheet is streamed once and never decoded";
+
+    // The offscreen renderer told to stream every picture draws the frame it draws decoding them.
+    scene->removeAllChildren();
+    auto renderer = SdlRenderer::createOffscreen(768, 1024);
+    sdl = renderer.get();
+    director->setRenderer(std::move(renderer));
+    for (const char* name : {"ball.png", "sheet.png"}) show(fresh(name), name[0] == 'b' ? 200 : 700);
+    drawFrame();
+    const std::vector<uint8_t> decodedWhole = pixels;
+    EXPECT_NE(pixel(100, 512), kBlack) << "the ball is drawn";
+    scene->removeAllChildren();
+    for (const char* name : {"ball.png", "sheet.png"}) show(fresh(name), name[0] == 'b' ? 200 : 700);
+    sdl->setStreamedPictureBytes(1);
+    drawFrame();
+    EXPECT_TRUE(pixels == decodedWhole);
+    for (const char* name : {"ball.png", "sheet.png", "glow.png"}) cache->removeTextureForKey(demo + name);
 }

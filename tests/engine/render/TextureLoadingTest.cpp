@@ -21,6 +21,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
+#include "render/PictureDecoders.h"
 #include "support/EngineFixture.h"
 #include "support/ScratchDirectory.h"
 
@@ -456,6 +457,115 @@ TEST_F(TextureLoadingTest, DecodingTheFirstRowsGivesTheTopOfTheWholePicture) {  
             }
             EXPECT_TRUE(std::equal(top.begin(), top.end(), whole.begin()));
         }
+    }
+}
+
+// Decoded a band of rows at a time, a picture gives its whole decode's pixels, band by band in
+// order, whatever the bands' height: Paeth rows undone two at a time within a band and across
+// the rows between bands, streams cut into chunks anywhere. Files the whole decode turns down
+// are turned down too, and a file of another size is declined before any band.
+TEST_F(TextureLoadingTest, PicturesDecodedInBandsGiveTheWholeDecodesPixels) {  // [Engine][Render][Texture]
+    struct Case {
+        int width, height;
+        size_t chunkBytes;
+        std::string filters;
+    };
+    const Case cases[] = {{61, 23, 1 << 20, "01234"}, {61, 23, 7, "01234"}, {37, 29, 1 << 20, "4441442444443"},
+                          {16, 24, 1 << 20, "4"}, {1, 12, 3, "44424"}, {9, 1, 5, "0"}};
+    auto readFile = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // The whole decode, and the bands (false if the bands came out of order or of a wrong size).
+    auto decodeBoth = [](const std::string& file, int width, int height, int bandRows, std::vector<uint8_t>& whole,
+                         std::vector<uint8_t>& banded, bool& wholeOk, bool& bandedOk) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+        int w = 0, h = 0;
+        whole.clear();
+        wholeOk = pictures::decodePng(bytes, file.size(), whole, w, h) || pictures::decodeJpeg(bytes, file.size(), whole, w, h);
+        banded.clear();
+        int nextRow = 0;
+        bool inOrder = true;
+        bandedOk = pictures::decodeInBands(bytes, file.size(), width, height, [&](int firstRow, int rows, uint8_t* pixels) {
+            const int expected = std::min(bandRows > 0 ? bandRows : height, height - firstRow);
+            inOrder = inOrder && firstRow == nextRow && (bandRows == 0 || rows == expected) && rows > 0;
+            nextRow = firstRow + rows;
+            banded.insert(banded.end(), pixels, pixels + size_t(rows) * size_t(width) * 4);
+            std::memset(pixels, 0xA5, size_t(rows) * size_t(width) * 4);  // a band is the caller's to change
+        }, bandRows);
+        return inOrder && (!bandedOk || nextRow == height);
+    };
+    uint32_t noise = 7;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> samples(size_t(c.width) * size_t(c.height) * 4);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            noise = noise * 1103515245u + 12345u;
+            const uint8_t levels[4] = {0, 60, 120, 180};
+            samples[i] = i % 7 < 2 ? uint8_t(i / 13) : i % 7 < 4 ? uint8_t(noise >> 16) : levels[(noise >> 20) % 4];
+        }
+        const std::string file = pngFile(samples, c.width, c.height, 4, c.chunkBytes, 1, c.filters);
+        for (int bandRows : {1, 2, 3, 5, 0, c.height + 4}) {
+            SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", chunks of " << c.chunkBytes << ", filters "
+                                            << c.filters << ", bands of " << bandRows);
+            std::vector<uint8_t> whole, banded;
+            bool wholeOk = false, bandedOk = false;
+            EXPECT_TRUE(decodeBoth(file, c.width, c.height, bandRows, whole, banded, wholeOk, bandedOk));
+            ASSERT_TRUE(wholeOk && bandedOk);
+            EXPECT_TRUE(banded == whole);
+            EXPECT_TRUE(whole == samples);
+        }
+    }
+    // A colour JPEG the game ships, in bands of 7 rows and of about 256 KB.
+    const std::string jpeg = readFile(std::string(BQ_RESOURCES_DIR) + "/hd/bg_menu.jpg");
+    int jw = 0, jh = 0;
+    {
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(pictures::decodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), pixels, jw, jh));
+    }
+    for (int bandRows : {7, 0}) {
+        std::vector<uint8_t> whole, banded;
+        bool wholeOk = false, bandedOk = false;
+        EXPECT_TRUE(decodeBoth(jpeg, jw, jh, bandRows, whole, banded, wholeOk, bandedOk));
+        ASSERT_TRUE(wholeOk && bandedOk) << "bands of " << bandRows;
+        EXPECT_TRUE(banded == whole) << "bands of " << bandRows;
+    }
+
+    // Turned down by both: a stream cut short (after some bands), a flipped byte (its chunk's
+    // checksum), a stream with more rows than the picture, an RGB picture (the general path's).
+    std::vector<uint8_t> samples(40 * 30 * 4);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * i / 7);
+    std::string flipped = pngFile(samples, 40, 30, 4, 1 << 20);
+    flipped[flipped.find("IDAT") + 20] ^= 0x10;
+    std::string longer = pngFile(samples, 40, 30, 4, 1 << 20);
+    {
+        // The header of a picture one row shorter, over the same stream.
+        const size_t at = longer.find("IHDR");
+        longer[at + 4 + 7] = char(29);
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(longer.data() + at), 4 + 13);
+        for (int k = 0; k < 4; ++k) longer[at + 17 + size_t(k)] = char(uint8_t(crc >> (24 - 8 * k)));
+    }
+    std::vector<uint8_t> rgb(40 * 30 * 3, 90);
+    const struct {
+        std::string file;
+        int height;
+        const char* what;
+    } bad[] = {{pngFile(samples, 40, 30, 4, 1 << 20, 0.5), 30, "cut short"}, {flipped, 30, "flipped"},
+               {longer, 29, "too long"}, {pngFile(rgb, 40, 30, 3, 1 << 20), 30, "RGB"}};
+    for (const auto& b : bad) {
+        std::vector<uint8_t> whole, banded;
+        bool wholeOk = true, bandedOk = true;
+        decodeBoth(b.file, 40, b.height, 4, whole, banded, wholeOk, bandedOk);
+        EXPECT_FALSE(wholeOk) << b.what;
+        EXPECT_FALSE(bandedOk) << b.what;
+    }
+    // Another size than asked for: declined before any band.
+    const std::string good = pngFile(samples, 40, 30, 4, 1 << 20);
+    for (auto [w, h] : {std::pair{41, 30}, std::pair{40, 29}, std::pair{0, 30}}) {
+        std::vector<uint8_t> whole, banded;
+        bool wholeOk = false, bandedOk = true;
+        decodeBoth(good, w, h, 4, whole, banded, wholeOk, bandedOk);
+        EXPECT_FALSE(bandedOk) << w << " x " << h;
+        EXPECT_TRUE(banded.empty()) << w << " x " << h;
     }
 }
 
