@@ -237,13 +237,14 @@ BENCHMARK(BM_WindowPeakMemoryOfALevel)->UseManualTime()->Unit(benchmark::kMillis
 
 // A person's start in a window: the host as a whole process up to its first frame shown in a
 // 768 × 1024 window (--frames 1, offline), the median of seven. Needs a display, as above.
-void BM_WindowStartUpToFirstFrame(benchmark::State& state) {
+void windowFirstFrame(benchmark::State& state, std::vector<std::string> args) {
     if (!haveDisplay(state)) return;
+    args.insert(args.end(), {"--offline", "--frames", "1", "--size", "768x1024", "--data-dir", scratchDir()});
     std::vector<double> seconds;
     double cpuSeconds = 0;
     HostRun run;
     for (auto _ : state) {
-        if (!runHost({"--offline", "--frames", "1", "--size", "768x1024", "--data-dir", scratchDir()}, run)) {
+        if (!runHost(args, run)) {
             state.SkipWithError("the host failed");
             return;
         }
@@ -262,7 +263,13 @@ void BM_WindowStartUpToFirstFrame(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(run.peakKilobytes) / 1024.0;
     state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
+
+void BM_WindowStartUpToFirstFrame(benchmark::State& state) { windowFirstFrame(state, {}); }
 BENCHMARK(BM_WindowStartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The same straight into level 1, whose first frame shows the game's biggest sheets.
+void BM_WindowStartUpToFirstFrameOfALevel(benchmark::State& state) { windowFirstFrame(state, {"--level", "1"}); }
+BENCHMARK(BM_WindowStartUpToFirstFrameOfALevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The bot over all 100 levels: one process (--jobs 1), and every core (the host's default).
 void BM_AutoplayAllLevels(benchmark::State& state) {

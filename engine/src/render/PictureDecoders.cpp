@@ -1,9 +1,13 @@
 #include "render/PictureDecoders.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>  // before jpeglib.h, which needs FILE
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <jpeglib.h>
@@ -303,41 +307,65 @@ bool decodeJpegWith(const uint8_t* file, size_t size, std::vector<uint8_t>& pixe
     return width > 0 && height > 0;
 }
 
-// The PNG `png` describes (see readPngLayout), if it is `width` × `height`.
-bool decodePngInBands(const PngLayout& png, int width, int height, const BandSink& band, int asked) {
-    if (png.width != uint32_t(width) || png.height != uint32_t(height)) return false;
-    const size_t rowBytes = size_t(width) * 4;
-    const int bandRows = bandRowsFor(rowBytes, height, asked);
-    std::vector<uint8_t> filtered(size_t(bandRows) * (rowBytes + 1)), pixels(size_t(bandRows) * rowBytes), above(rowBytes);
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
-    size_t chunk = 0;
-    // Inflates into `out` until it is full (true) or the stream ends or breaks (false).
-    auto inflateInto = [&](uint8_t* out, size_t bytes, bool& ended) {
-        stream.next_out = out;
-        stream.avail_out = uInt(bytes);
-        while (stream.avail_out > 0) {
-            while (stream.avail_in == 0) {  // the next chunk with something in it
-                if (chunk == png.data.size()) return false;
-                stream.next_in = const_cast<Bytef*>(png.data[chunk].first);
-                stream.avail_in = uInt(png.data[chunk].second);
-                ++chunk;
+// A PNG's compressed pixel data inflated piece by piece, across its IDAT chunks.
+class PngInflater {
+public:
+    explicit PngInflater(const PngLayout& png) : png_(png) {}
+    ~PngInflater() { inflateEnd(&stream_); }
+    PngInflater(const PngInflater&) = delete;
+    PngInflater& operator=(const PngInflater&) = delete;
+    bool open() { return inflateInit(&stream_) == Z_OK; }
+    // Fills `out` with the stream's next `bytes`; false when it ends sooner or is damaged.
+    bool fill(uint8_t* out, size_t bytes) {
+        if (ended_) return false;
+        stream_.next_out = out;
+        stream_.avail_out = uInt(bytes);
+        while (stream_.avail_out > 0) {
+            while (stream_.avail_in == 0) {  // the next chunk with something in it
+                if (chunk_ == png_.data.size()) return false;
+                stream_.next_in = const_cast<Bytef*>(png_.data[chunk_].first);
+                stream_.avail_in = uInt(png_.data[chunk_].second);
+                ++chunk_;
             }
-            const int result = inflate(&stream, Z_NO_FLUSH);
+            const int result = inflate(&stream_, Z_NO_FLUSH);
             if (result == Z_STREAM_END) {
-                ended = true;
-                return stream.avail_out == 0;
+                ended_ = true;
+                return stream_.avail_out == 0;
             }
             if (result != Z_OK) return false;
         }
         return true;
-    };
-    bool ok = true, ended = false;
-    for (int y = 0; ok && y < height;) {
-        const int rows = std::min(bandRows, height - y);
-        ok = !ended && inflateInto(filtered.data(), size_t(rows) * (rowBytes + 1), ended);
-        for (int r = 0; ok && r < rows; ++r) {
-            const uint8_t* in = filtered.data() + size_t(r) * (rowBytes + 1);
+    }
+    // True when the stream ends right here, its check sum holding (as a whole decode wants).
+    bool endsHere() {
+        if (ended_) return true;
+        uint8_t spare = 0;
+        return !fill(&spare, 1) && ended_ && stream_.avail_out == 1;
+    }
+
+private:
+    const PngLayout& png_;
+    z_stream stream_{};
+    size_t chunk_ = 0;
+    bool ended_ = false;
+};
+
+// The PNG `png` describes (see readPngLayout), if it is `width` × `height`. A picture of a few
+// bands or more is inflated on a thread of its own, a few bands ahead of the filters being undone
+// here (for a sheet the two take about as long: together they take the longer of the two).
+bool decodePngInBands(const PngLayout& png, int width, int height, const BandSink& band, int asked) {
+    if (png.width != uint32_t(width) || png.height != uint32_t(height)) return false;
+    const size_t rowBytes = size_t(width) * 4;
+    const int bandRows = bandRowsFor(rowBytes, height, asked);
+    const int bands = (height + bandRows - 1) / bandRows;
+    const size_t slotBytes = size_t(bandRows) * (rowBytes + 1);
+    auto filteredBytes = [&](int k) { return size_t(std::min(bandRows, height - k * bandRows)) * (rowBytes + 1); };
+    std::vector<uint8_t> pixels(size_t(bandRows) * rowBytes), above(rowBytes);
+    // Undoes band k's filters and hands its rows over.
+    auto deliver = [&](int k, const uint8_t* filtered) {
+        const int y = k * bandRows, rows = std::min(bandRows, height - y);
+        for (int r = 0; r < rows; ++r) {
+            const uint8_t* in = filtered + size_t(r) * (rowBytes + 1);
             uint8_t* out = pixels.data() + size_t(r) * rowBytes;
             const uint8_t* up = r > 0 ? out - rowBytes : (y > 0 ? above.data() : nullptr);
             if (up && r + 1 < rows && in[0] == 4 && in[rowBytes + 1] == 4) {
@@ -345,19 +373,71 @@ bool decodePngInBands(const PngLayout& png, int width, int height, const BandSin
                 ++r;
                 continue;
             }
-            ok = unfilterRow(in[0], in + 1, out, up, rowBytes);
+            if (!unfilterRow(in[0], in + 1, out, up, rowBytes)) return false;
         }
-        if (!ok) break;
         // The band's last row is the next one's row above, as decoded: the caller may change them.
         std::memcpy(above.data(), pixels.data() + size_t(rows - 1) * rowBytes, rowBytes);
         band(y, rows, pixels.data());
-        y += rows;
+        return true;
+    };
+    PngInflater inflater(png);
+    if (!inflater.open()) return false;
+
+    constexpr int kAhead = 3;  // bands inflated and waiting, at most
+    if (bands > kAhead) {
+        std::vector<uint8_t> slots(kAhead * slotBytes);
+        std::mutex mutex;
+        std::condition_variable changed;
+        int inflated = 0, delivered = 0;
+        bool broken = false, stop = false, ends = false;
+        std::thread inflating;
+        try {
+            inflating = std::thread([&] {
+                for (int k = 0; k < bands; ++k) {
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        changed.wait(lock, [&] { return stop || k - delivered < kAhead; });
+                        if (stop) return;
+                    }
+                    const bool ok = inflater.fill(slots.data() + size_t(k % kAhead) * slotBytes, filteredBytes(k));
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        if (ok) ++inflated;
+                        else broken = true;
+                    }
+                    changed.notify_all();
+                    if (!ok) return;
+                }
+                ends = inflater.endsHere();  // read once this thread is joined
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one inflates too, below.
+        }
+        if (inflating.joinable()) {
+            bool ok = true;
+            for (int k = 0; ok && k < bands; ++k) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return inflated > k || broken; });
+                    ok = inflated > k;
+                }
+                ok = ok && deliver(k, slots.data() + size_t(k % kAhead) * slotBytes);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++delivered;
+                    stop = !ok;
+                }
+                changed.notify_all();
+            }
+            inflating.join();
+            return ok && ends;
+        }
     }
-    // The stream ends right after the last row (and its check sum holds), as a whole decode wants.
-    uint8_t spare = 0;
-    if (ok && !ended) ok = !inflateInto(&spare, 1, ended) && ended && stream.avail_out == 1;
-    inflateEnd(&stream);
-    return ok;
+    std::vector<uint8_t> filtered(slotBytes);
+    for (int k = 0; k < bands; ++k) {
+        if (!inflater.fill(filtered.data(), filteredBytes(k)) || !deliver(k, filtered.data())) return false;
+    }
+    return inflater.endsHere();
 }
 
 } // namespace

@@ -288,13 +288,17 @@ bool SdlRenderer::streamPicture(Texture2D* texture) {
         const SDL_Rect band{0, firstRow, width, rows};
         SDL_UpdateTexture(sdlTexture, &band, pixels, width * 4);
     });
-    // Not streamed: the texture stays stale, and its first draw decodes and uploads it whole.
-    if (streamed) {
-        data->version = texture->getPixelsVersion();
-        data->rows = texture->getPixelsHigh();
-        data->opaque = opaque;
+    if (!streamed) {
+        // Another kind of file, or a damaged one: decoded whole as any other picture (and, as any
+        // other, drawn from a texture of its own if it decodes, or not at all).
+        texture->setBackendData(nullptr);
+        texture->hasPixels();
+        return false;
     }
-    return streamed;
+    data->version = texture->getPixelsVersion();
+    data->rows = texture->getPixelsHigh();
+    data->opaque = opaque;
+    return true;
 }
 
 bool SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture, int rows) {

@@ -337,8 +337,8 @@ TEST_P(DriverDrawTest, APictureStreamedInBandsDrawsAsTheSamePictureUploadedWhole
     EXPECT_EQ(differ, 0);
     EXPECT_GT(lit, w * h / 2) << "the pictures were drawn";
 
-    // A file that is not the size its texture was measured at is not streamed (the texture is
-    // left to its first draw, which declines it as it declines any such file).
+    // A file that is not the size its texture was measured at is not streamed: it is decoded as
+    // any picture, which declines it as any such file.
     const std::string changedPath = scratch.path() + "changed.png";
     ASSERT_TRUE(Image::writePng(changedPath, original.data(), w, h));
     cache->setDecodeOnFirstUse(true);
@@ -348,6 +348,9 @@ TEST_P(DriverDrawTest, APictureStreamedInBandsDrawsAsTheSamePictureUploadedWhole
     const uint8_t pixel[4] = {1, 2, 3, 4};
     ASSERT_TRUE(Image::writePng(changedPath, pixel, 1, 1));
     EXPECT_FALSE(sdl->streamPicture(changed));
+    EXPECT_FALSE(changed->isAwaitingFirstDecode());
+    EXPECT_FALSE(changed->hasPixels());
+    EXPECT_EQ(changed->getBackendData(), nullptr) << "no texture made for it";
     cache->removeTexture(changed);
     cache->removeTexture(file);
 }
