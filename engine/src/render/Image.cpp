@@ -300,16 +300,26 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
         for (size_t i = next++; i < bandCount; i = next++)
             compressBand(deflater, filtered, bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
     };
+    // The file is opened while the bands are compressed: an old one at the path is cut to
+    // nothing, which can take the system a millisecond.
+    FILE* file = nullptr;
     std::vector<std::thread> helpers;
+    const bool opening = startThread(helpers, [&] { file = std::fopen(fullPath.c_str(), "wb"); });
     // A thread the system will not give is work this one does itself.
     for (size_t t = 1; t < std::min(threads, bandCount); ++t) {
         if (!startThread(helpers, compressSome)) break;
     }
     compressSome();
     for (std::thread& helper : helpers) helper.join();
+    if (!opening) file = std::fopen(fullPath.c_str(), "wb");
+    if (!file) return false;
     uLong adler = bands[0].adler;
     for (size_t i = 0; i < bandCount; ++i) {
-        if (!bands[i].ok) return false;
+        if (!bands[i].ok) {
+            std::fclose(file);
+            std::remove(fullPath.c_str());
+            return false;
+        }
         if (i > 0) adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].filteredSize));
     }
     // The checksum closes the last band.
@@ -332,8 +342,6 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
     for (const Band& band : bands) pieces.emplace_back(band.chunk.get(), kChunkHead + band.size + kChunkTail);
     pieces.emplace_back(end, sizeof end);
 
-    FILE* file = std::fopen(fullPath.c_str(), "wb");
-    if (!file) return false;
     bool ok = writeAll(file, pieces);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) std::remove(fullPath.c_str());
