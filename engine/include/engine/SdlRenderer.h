@@ -95,8 +95,8 @@ private:
     bool initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
     // The SDL texture of `texture`, its pixels uploaded down to `rowsNeeded` rows at least.
     SDL_Texture* textureFor(Texture2D* texture, int rowsNeeded);
-    // Puts the texture's pixels into `sdlTexture`; whether they are all opaque (known only where
-    // pictures go up premultiplied, false elsewhere).
+    // Puts the texture's top `rows` rows into `sdlTexture`; whether the picture is all opaque
+    // (false for a picture put there only in part).
     bool upload(SDL_Texture* sdlTexture, Texture2D* texture, int rows);
     void drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                      size_t indexCount, BlendMode blend);
@@ -133,7 +133,7 @@ private:
     bool batchAntiAliased_ = false;
     // Every quad of the batch shows its texels one to one on whole pixels (see the .cpp).
     bool batchOneToOne_ = true;
-    // Every quad of the batch is of an opaque premultiplied picture at full opacity, normal blend.
+    // Every quad of the batch is of an opaque picture (or plain colour) at full opacity, normal blend.
     bool batchOpaque_ = true;
     // Pictures go up with premultiplied colours and every draw blends one way (see the .cpp);
     // not on SDL's software renderer, nor for render targets, which stay as drawn.

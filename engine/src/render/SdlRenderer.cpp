@@ -34,7 +34,7 @@ public:
     int rows = 0;  // of the picture uploaded, from the top
     bool isTarget = false;
     bool premultiplied = false;  // uploaded with its colours multiplied by its alpha
-    bool opaque = false;         // premultiplied, and every pixel of it fully covers what is behind
+    bool opaque = false;         // every pixel of it fully covers what is behind
 };
 
 SDL_BlendMode sdlBlend(BlendMode blend) {
@@ -66,6 +66,26 @@ bool premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) 
         out[i + 3] = a;
     }
     return allAlpha == 255;
+}
+
+// Whether every one of `bytes` bytes of RGBA pixels is opaque: eight bytes at a time, all of them
+// and-ed together, the alpha bytes of the result looked at once.
+bool allOpaque(const uint8_t* pixels, size_t bytes) {
+    uint64_t all = ~uint64_t(0);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t two;
+        std::memcpy(&two, pixels + i, 8);
+        all &= two;
+    }
+    uint8_t tail[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    std::memcpy(tail, pixels + i, bytes - i);
+    uint64_t last;
+    std::memcpy(&last, tail, 8);
+    all &= last;
+    uint8_t bytesOf[8];
+    std::memcpy(bytesOf, &all, 8);
+    return bytesOf[3] == 255 && bytesOf[7] == 255;
 }
 
 // Premultiplies `bytes` bytes of RGBA pixels where they are; whether every pixel is opaque.
@@ -320,6 +340,8 @@ bool SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture, int rows) 
         // Small pictures that change (text) come back; a sheet goes up once, keep no copy of it.
         if (scratch_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(scratch_);
     } else {
+        // Drawn as they are: opaque ones draw the same blended or not (see flush).
+        opaque = rows == texture->getPixelsHigh() && allOpaque(pixels.data(), pixels.size());
         SDL_UpdateTexture(sdlTexture, &area, pixels.data(), texture->getPixelsWide() * 4);
     }
     return opaque;
@@ -493,8 +515,8 @@ void SdlRenderer::flush() {
     if (batchIndices_.empty()) return;
     // A batch that covers what is behind it wherever it draws (an opaque picture at full opacity)
     // draws the same without blending, which a software rasteriser does for less.
-    const SDL_BlendMode mode = batchPremultiplied_ ? (batchOpaque_ ? SDL_BLENDMODE_NONE : premultipliedBlend())
-                                                   : sdlBlend(batchBlend_);
+    const SDL_BlendMode mode = batchOpaque_ ? SDL_BLENDMODE_NONE
+                                            : batchPremultiplied_ ? premultipliedBlend() : sdlBlend(batchBlend_);
     if (batchTexture_) {
         const SDL_ScaleMode sampling = batchAntiAliased_ && !batchOneToOne_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         SDL_ScaleMode current = sampling;
