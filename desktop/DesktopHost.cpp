@@ -150,8 +150,7 @@ int runHeadless(const HostOptions& options, const HostApplication& application) 
         if (director->isEndRequested()) break;
     }
     if (offscreen) {
-        warmer.wait();
-        std::free(room);
+        std::free(room);  // the warmer may still be at work on it: it leaves what the pages hold as it is
         director->drawScene();
     }
     int code = application.finish ? application.finish() : 0;
