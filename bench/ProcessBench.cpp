@@ -145,7 +145,9 @@ BENCHMARK(BM_StartUpToFirstFrame_Screenshot)->UseManualTime()->Unit(benchmark::k
 
 // The price of the picture: start-up to the first frame without the account service, with and
 // without a screenshot, in pairs run one after the other (so both see the same load), medians
-// of seven pairs. `ratio` is the screenshot run's median wall time over the plain one's.
+// of eleven pairs. `ratio` is the screenshot run's median wall time over the plain one's;
+// `pair_ratio` the median of each pair's own ratio, steadier on a machine whose speed comes and
+// goes between pairs.
 void BM_FirstFrameScreenshotRatio(benchmark::State& state) {
     const std::vector<std::string> plain = {"--headless", "--offline", "--frames", "1", "--data-dir", scratchDir()};
     std::vector<std::string> shot = plain;
@@ -154,13 +156,14 @@ void BM_FirstFrameScreenshotRatio(benchmark::State& state) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    std::vector<double> plainSeconds, shotSeconds, shotCpu;
+    std::vector<double> plainSeconds, shotSeconds, shotCpu, pairRatios;
     long shotPeak = 0;
     for (auto _ : state) {
         plainSeconds.clear();
         shotSeconds.clear();
         shotCpu.clear();
-        for (int pair = 0; pair < 7; ++pair) {
+        pairRatios.clear();
+        for (int pair = 0; pair < 11; ++pair) {
             HostRun a, b;
             if (!runHost(plain, a) || !runHost(shot, b)) {
                 state.SkipWithError("the host failed");
@@ -169,6 +172,7 @@ void BM_FirstFrameScreenshotRatio(benchmark::State& state) {
             plainSeconds.push_back(a.seconds);
             shotSeconds.push_back(b.seconds);
             shotCpu.push_back(b.cpuSeconds);
+            pairRatios.push_back(b.seconds / a.seconds);
             shotPeak = b.peakKilobytes;
         }
         state.SetIterationTime(median(shotSeconds));
@@ -176,6 +180,7 @@ void BM_FirstFrameScreenshotRatio(benchmark::State& state) {
     state.counters["plain_ms"] = median(plainSeconds) * 1e3;
     state.counters["screenshot_ms"] = median(shotSeconds) * 1e3;
     state.counters["ratio"] = median(shotSeconds) / median(plainSeconds);
+    state.counters["pair_ratio"] = median(pairRatios);
     state.counters["screenshot_cpu_ms"] = median(shotCpu) * 1e3;
     state.counters["screenshot_peak_MB"] = static_cast<double>(shotPeak) / 1024.0;
 }
