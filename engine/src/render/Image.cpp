@@ -227,18 +227,33 @@ struct Band {
     bool ok = false;
 };
 
-// The first band leaves room for the stream's header, the last for its checksum (its chunk is
-// framed once that is known). `deflater` and `filtered` are one thread's, for band after band.
-void compressBand(RunDeflater& deflater, std::vector<uint8_t>& filtered, Band& band, const uint8_t* pixels,
-                  size_t stride, int width, bool first, bool last) {
-    const size_t rowBytes = size_t(width) * 4, filteredRow = rowBytes + 1;
-    band.filteredSize = size_t(band.rows) * filteredRow;
-    // Rows go through `filtered` some at a time (a row at least), after the byte before them.
+// Rows go through a thread's buffer some at a time (a row at least), after the byte before them.
+size_t rowsForAPiece(int width) {
     constexpr size_t kPieceBytes = 128 * 1024;
-    const size_t rowsAPiece = std::max<size_t>(1, kPieceBytes / filteredRow);
-    const size_t pieces = (size_t(band.rows) + rowsAPiece - 1) / rowsAPiece;
-    const size_t room = RunDeflater::bound(band.filteredSize, pieces);
-    band.chunk.reset(new uint8_t[kChunkHead + 2 + room + 4 + kChunkTail]);
+    return std::max<size_t>(1, kPieceBytes / (size_t(width) * 4 + 1));
+}
+
+// Room for a band's chunk: its head, the stream's header, the band, the checksum, the CRC.
+void makeRoomForBand(Band& band, int width) {
+    band.filteredSize = size_t(band.rows) * (size_t(width) * 4 + 1);
+    const size_t pieces = (size_t(band.rows) + rowsForAPiece(width) - 1) / rowsForAPiece(width);
+    band.chunk.reset(new uint8_t[kChunkHead + 2 + RunDeflater::bound(band.filteredSize, pieces) + 4 + kChunkTail]);
+}
+
+// One thread's compressor and its buffer of filtered rows, for band after band.
+struct Compressor {
+    RunDeflater deflater;
+    std::vector<uint8_t> filtered;
+};
+
+// The first band leaves room for the stream's header, the last for its checksum (its chunk is
+// framed once that is known). The band's room is made (makeRoomForBand).
+void compressBand(Compressor& compressor, Band& band, const uint8_t* pixels, size_t stride, int width, bool first,
+                  bool last) {
+    RunDeflater& deflater = compressor.deflater;
+    std::vector<uint8_t>& filtered = compressor.filtered;
+    const size_t rowBytes = size_t(width) * 4, filteredRow = rowBytes + 1;
+    const size_t rowsAPiece = rowsForAPiece(width);
     band.size = first ? 2 : 0;
     if (first) {
         // The stream's header: deflate, a 32 KB window, the quickest level.
@@ -292,13 +307,24 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
         bands[i].firstRow = int(size_t(height) * i / bandCount);
         bands[i].rows = int(size_t(height) * (i + 1) / bandCount) - bands[i].firstRow;
     }
+    // The memory the threads write into is taken here, from this thread's heap (where the frame
+    // drawn has just let go of its pictures), rather than fresh by each thread.
+    size_t mostRows = 0;
+    for (Band& band : bands) {
+        makeRoomForBand(band, width);
+        mostRows = std::max(mostRows, size_t(band.rows));
+    }
+    const size_t compressorCount = std::min(threads, bandCount);
+    std::vector<Compressor> compressors(compressorCount);
+    for (Compressor& compressor : compressors) {
+        compressor.filtered.resize(1 + std::min(mostRows, rowsForAPiece(width)) * (rowBytes + 1));
+        compressor.deflater.reserve(compressor.filtered.size());
+    }
     std::atomic<size_t> next{0};
-    auto compressSome = [&] {
+    auto compressSome = [&](Compressor& compressor) {
         // Runs only, quickly: a screenshot is written while the game waits.
-        RunDeflater deflater;
-        std::vector<uint8_t> filtered;
         for (size_t i = next++; i < bandCount; i = next++)
-            compressBand(deflater, filtered, bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
+            compressBand(compressor, bands[i], pixels, stride, width, i == 0, i + 1 == bandCount);
     };
     // The file is opened while the bands are compressed: an old one at the path is cut to
     // nothing, which can take the system a millisecond.
@@ -306,10 +332,10 @@ bool Image::writePng(const std::string& fullPath, const uint8_t* pixels, int wid
     std::vector<std::thread> helpers;
     const bool opening = startThread(helpers, [&] { file = std::fopen(fullPath.c_str(), "wb"); });
     // A thread the system will not give is work this one does itself.
-    for (size_t t = 1; t < std::min(threads, bandCount); ++t) {
-        if (!startThread(helpers, compressSome)) break;
+    for (size_t t = 1; t < compressorCount; ++t) {
+        if (!startThread(helpers, [&compressSome, &compressor = compressors[t]] { compressSome(compressor); })) break;
     }
-    compressSome();
+    compressSome(compressors[0]);
     for (std::thread& helper : helpers) helper.join();
     if (!opening) file = std::fopen(fullPath.c_str(), "wb");
     if (!file) return false;

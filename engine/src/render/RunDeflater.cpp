@@ -123,6 +123,8 @@ size_t RunDeflater::bound(size_t bytes, size_t adds) {
     return bytes + 5 * (bytes / kStoredBytes + 1) + 6 * (bytes / kBlockBytes + adds + 1) + 8;
 }
 
+void RunDeflater::reserve(size_t bytes) { tokens_.reserve(std::min(bytes, kBlockBytes)); }
+
 void RunDeflater::start(uint8_t* out) {
     out_ = out;
     bits_ = 0;

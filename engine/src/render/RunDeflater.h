@@ -20,6 +20,9 @@ public:
     // The most a stretch of `bytes` in `adds` calls can take.
     static size_t bound(size_t bytes, size_t adds);
 
+    // Takes the memory for blocks of up to `bytes` now (on the calling thread) rather than at the
+    // first block.
+    void reserve(size_t bytes);
     void start(uint8_t* out);
     // `data[0, size)` as the next block(s); when `continues`, data[-1] is the byte before them
     // in the stream and may be repeated. `final` makes the last of them the stream's last.
