@@ -92,7 +92,7 @@ bool GameplayLayer::init() {
             background->setScale(std::max(win.width / size.width, win.height / size.height));
         // The field lies in the dark: the picture at 55/255 of its light is what a black veil of
         // opacity 200 over it showed, one full-screen pass fewer every frame.
-        background->setColor(Color3B(55, 55, 55));
+        background->setColor(Color3B{55, 55, 55});
         addChild(background, -100);
     }
 
