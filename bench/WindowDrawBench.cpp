@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,7 +106,10 @@ SdlRenderer* drawInto(benchmark::State& state, DriverWindow& window) {
     return sdl;
 }
 
-void drawSprites(benchmark::State& state, const std::string& driver, bool mixed) {
+// Draws into a window of `driver`, every frame, the scene `fill` puts together (`beforeFrame`
+// runs before each frame is stepped).
+void drawEveryFrame(benchmark::State& state, const std::string& driver, const std::function<void(Scene*)>& fill,
+                    const std::function<void()>& beforeFrame = {}) {
     DriverWindow window(driver);
     Director* director = Director::getInstance();
     director->reset();
@@ -113,25 +117,12 @@ void drawSprites(benchmark::State& state, const std::string& driver, bool mixed)
     if (!sdl) return;
     director->setDrawingEnabled(true);
     auto* scene = Scene::create();
-    Texture2D* texture = bq::bench::softDiscTexture();
-    std::vector<Sprite*> sprites;
-    uint32_t seed = 12345;
-    auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return float(seed >> 8) / float(1 << 24); };
-    for (int i = 0; i < 2000; ++i) {
-        auto* sprite = Sprite::createWithTexture(texture);
-        sprite->setPosition(next() * 1536, next() * 2048);
-        sprite->setRotation(next() * 360);
-        sprite->setScale(0.5f + next());
-        sprite->setOpacity(uint8_t(128 + next() * 127));
-        if (mixed && i % 2) sprite->setAdditive(true);
-        scene->addChild(sprite);
-        sprites.push_back(sprite);
-    }
+    fill(scene);
     director->runWithScene(scene);
     director->stepFrame();
     const FrameCounters counters(sdl);
     for (auto _ : state) {
-        for (Sprite* sprite : sprites) sprite->setRotation(sprite->getRotation() + 1);
+        if (beforeFrame) beforeFrame();
         director->stepFrame();
     }
     counters.report(state);
@@ -139,37 +130,47 @@ void drawSprites(benchmark::State& state, const std::string& driver, bool mixed)
     director->setContentScaleFactor(1);
 }
 
+void drawSprites(benchmark::State& state, const std::string& driver, bool mixed) {
+    std::vector<Sprite*> sprites;
+    auto fill = [&](Scene* scene) {
+        Texture2D* texture = bq::bench::softDiscTexture();
+        uint32_t seed = 12345;
+        auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return float(seed >> 8) / float(1 << 24); };
+        for (int i = 0; i < 2000; ++i) {
+            auto* sprite = Sprite::createWithTexture(texture);
+            sprite->setPosition(next() * 1536, next() * 2048);
+            sprite->setRotation(next() * 360);
+            sprite->setScale(0.5f + next());
+            sprite->setOpacity(uint8_t(128 + next() * 127));
+            if (mixed && i % 2) sprite->setAdditive(true);
+            scene->addChild(sprite);
+            sprites.push_back(sprite);
+        }
+    };
+    drawEveryFrame(state, driver, fill, [&] {
+        for (Sprite* sprite : sprites) sprite->setRotation(sprite->getRotation() + 1);
+    });
+}
+
 // The price of one screen of pixels: a half-transparent picture stretched over the whole window
 // (filtered and blended, as pets and sprites are drawn), every frame. What a frame covers in
 // screens times this is about what it costs a software rasteriser.
 void drawOneScreen(benchmark::State& state, const std::string& driver) {
-    DriverWindow window(driver);
-    Director* director = Director::getInstance();
-    director->reset();
-    SdlRenderer* sdl = drawInto(state, window);
-    if (!sdl) return;
-    director->setDrawingEnabled(true);
-    auto* scene = Scene::create();
-    constexpr int kTexelsWide = kWidth / 2, kTexelsHigh = kHeight / 2;  // two pixels a texel
-    std::vector<uint8_t> pixels(size_t(kTexelsWide) * kTexelsHigh * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        const size_t texel = i / 4;
-        pixels[i] = uint8_t(texel % kTexelsWide);
-        pixels[i + 1] = uint8_t(texel / kTexelsWide);
-        pixels[i + 2] = 128;
-        pixels[i + 3] = 200;
-    }
-    auto* sprite = Sprite::createWithTexture(Texture2D::createWithPixels(std::move(pixels), kTexelsWide, kTexelsHigh));
-    sprite->setScale(2);
-    sprite->setPosition(1536 / 2, 2048 / 2);
-    scene->addChild(sprite);
-    director->runWithScene(scene);
-    director->stepFrame();
-    const FrameCounters counters(sdl);
-    for (auto _ : state) director->stepFrame();
-    counters.report(state);
-    director->reset();
-    director->setContentScaleFactor(1);
+    drawEveryFrame(state, driver, [](Scene* scene) {
+        constexpr int kTexelsWide = kWidth / 2, kTexelsHigh = kHeight / 2;  // two pixels a texel
+        std::vector<uint8_t> pixels(size_t(kTexelsWide) * kTexelsHigh * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            const size_t texel = i / 4;
+            pixels[i] = uint8_t(texel % kTexelsWide);
+            pixels[i + 1] = uint8_t(texel / kTexelsWide);
+            pixels[i + 2] = 128;
+            pixels[i + 3] = 200;
+        }
+        auto* sprite = Sprite::createWithTexture(Texture2D::createWithPixels(std::move(pixels), kTexelsWide, kTexelsHigh));
+        sprite->setScale(2);
+        sprite->setPosition(1536 / 2, 2048 / 2);
+        scene->addChild(sprite);
+    });
 }
 
 // Level 100 ten seconds in, drawn every frame: its full board of pets under the HUD (a few

@@ -50,6 +50,12 @@ Texture2D* greenTopLeft() {
     return Texture2D::createWithPixels(std::move(data), 20, 20);
 }
 
+// Pictures loaded while it lives wait for their first draw to be decoded (as in a headless run).
+struct DecodeOnFirstUse {
+    DecodeOnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(true); }
+    ~DecodeOnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(false); }
+};
+
 } // namespace
 
 class SpriteDrawTest : public bq::test::OffscreenFixture {};
@@ -330,10 +336,7 @@ TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingThemAndNoOthe
         void endFrame() override {}
     };
     auto* cache = TextureCache::getInstance();
-    struct OnFirstUse {
-        OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(true); }
-        ~OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(false); }
-    } onFirstUse;
+    const DecodeOnFirstUse onFirstUse;
     const std::string demo = std::string(BQ_FIXTURES_DIR) + "/demo/";
     Texture2D *ball = nullptr, *sheet = nullptr, *glow = nullptr;
     // Fresh textures, never decoded: the ball twice, the sheet once, the glow hidden.
@@ -421,10 +424,7 @@ TEST_F(SpriteDrawTest, AFrameLeavesThePicturesItsBackendStreamsToIt) {  // [Engi
         void endFrame() override {}
     };
     auto* cache = TextureCache::getInstance();
-    struct OnFirstUse {
-        OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(true); }
-        ~OnFirstUse() { TextureCache::getInstance()->setDecodeOnFirstUse(false); }
-    } onFirstUse;
+    const DecodeOnFirstUse onFirstUse;
     const std::string demo = std::string(BQ_FIXTURES_DIR) + "/demo/";
     auto fresh = [&](const char* name) {
         cache->removeTextureForKey(demo + name);
