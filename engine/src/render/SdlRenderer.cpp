@@ -52,22 +52,6 @@ SDL_BlendMode premultipliedBlend() {
 
 uint8_t times(uint8_t x, uint8_t a) { return uint8_t((unsigned(x) * a + 127) / 255); }
 
-// `pixels` (RGBA) with their colours multiplied by their alpha, into `out` (which may be `pixels`);
-// whether every pixel is opaque.
-bool premultiply(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
-    out.resize(pixels.size());
-    unsigned allAlpha = 255;
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        uint8_t a = pixels[i + 3];
-        allAlpha &= a;
-        out[i] = times(pixels[i], a);
-        out[i + 1] = times(pixels[i + 1], a);
-        out[i + 2] = times(pixels[i + 2], a);
-        out[i + 3] = a;
-    }
-    return allAlpha == 255;
-}
-
 // Whether every one of `bytes` bytes of RGBA pixels is opaque: eight bytes at a time, all of them
 // and-ed together, the alpha bytes of the result looked at once.
 bool allOpaque(const uint8_t* pixels, size_t bytes) {
@@ -99,6 +83,24 @@ bool premultiplyInPlace(uint8_t* pixels, size_t bytes) {
         pixels[i + 2] = times(pixels[i + 2], a);
     }
     return allAlpha == 255;
+}
+
+// A new, empty SDL texture of `texture`'s size on `renderer`, made `texture`'s backend data (in
+// place of any it had); null when SDL makes none. Its version is left for the caller to set.
+SdlTextureData* newTextureData(SDL_Renderer* renderer, const std::shared_ptr<SdlRenderer::Context>& context,
+                               Texture2D* texture, SDL_TextureAccess access, bool premultiplied) {
+    SDL_Texture* sdlTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, access, texture->getPixelsWide(),
+                                                texture->getPixelsHigh());
+    if (!sdlTexture) return nullptr;
+    SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    auto fresh = std::make_unique<SdlTextureData>();
+    fresh->context = context;
+    fresh->texture = sdlTexture;
+    fresh->isTarget = access == SDL_TEXTUREACCESS_TARGET;
+    fresh->premultiplied = premultiplied;
+    SdlTextureData* data = fresh.get();
+    texture->setBackendData(std::move(fresh));
+    return data;
 }
 
 // Below this a picture is decoded whole with the frame's others (on worker threads, side by
@@ -244,48 +246,26 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, int rowsNeeded) {
     if (texture->getPixelsDecodedSoFar(rows).empty() || rows < rowsNeeded)
         rows = texture->hasPixels() ? texture->getPixelsHigh() : 0;
     if (rows == 0) return ours ? data->texture : nullptr;
-    if (ours && data->texture) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(data->texture, nullptr, nullptr, &w, &h);
-        if (w == texture->getPixelsWide() && h == texture->getPixelsHigh()) {
-            data->opaque = upload(data->texture, texture, rows);
-            data->version = texture->getPixelsVersion();
-            data->rows = rows;
-            texture->releasePixels();
-            return data->texture;
-        }
+    // Our SDL texture is filled again where the size still fits, else a new one is made.
+    int w = 0, h = 0;
+    if (ours && data->texture) SDL_QueryTexture(data->texture, nullptr, nullptr, &w, &h);
+    if (!ours || !data->texture || w != texture->getPixelsWide() || h != texture->getPixelsHigh()) {
+        data = newTextureData(renderer_, context_, texture, SDL_TEXTUREACCESS_STATIC, premultiplied_);
+        if (!data) return nullptr;
     }
-    SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                                texture->getPixelsWide(), texture->getPixelsHigh());
-    if (!sdlTexture) return nullptr;
-    const bool opaque = upload(sdlTexture, texture, rows);
-    SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    auto fresh = std::make_unique<SdlTextureData>();
-    fresh->context = context_;
-    fresh->texture = sdlTexture;
-    fresh->version = texture->getPixelsVersion();
-    fresh->rows = rows;
-    fresh->premultiplied = premultiplied_;
-    fresh->opaque = opaque;
-    texture->setBackendData(std::move(fresh));
+    data->opaque = upload(data->texture, texture, rows);
+    data->version = texture->getPixelsVersion();
+    data->rows = rows;
     // SDL holds the picture now; a picture read from a file is read again should it be needed.
     texture->releasePixels();
-    return sdlTexture;
+    return data->texture;
 }
 
 void SdlRenderer::prepare(Texture2D* texture) {
     auto* data = texture ? dynamic_cast<SdlTextureData*>(texture->getBackendData()) : nullptr;
     if (!texture || (data && data->context.lock() == context_)) return;
-    SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                                texture->getPixelsWide(), texture->getPixelsHigh());
-    if (!sdlTexture) return;
-    SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    auto fresh = std::make_unique<SdlTextureData>();
-    fresh->context = context_;
-    fresh->texture = sdlTexture;
-    fresh->version = ~texture->getPixelsVersion();  // stale: textureFor uploads the pixels into it
-    fresh->premultiplied = premultiplied_;
-    texture->setBackendData(std::move(fresh));
+    data = newTextureData(renderer_, context_, texture, SDL_TEXTUREACCESS_STATIC, premultiplied_);
+    if (data) data->version = ~texture->getPixelsVersion();  // stale: textureFor uploads the pixels into it
 }
 
 bool SdlRenderer::streamsPicture(const Texture2D* texture, bool alone) const {
@@ -327,22 +307,25 @@ bool SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture, int rows) 
     const std::vector<uint8_t>& pixels =
         rows < texture->getPixelsHigh() ? texture->getPixelsDecodedSoFar(decodedRows) : texture->getPixels();
     const SDL_Rect area{0, 0, texture->getPixelsWide(), rows};
+    const int pitch = texture->getPixelsWide() * 4;
+    const bool whole = rows == texture->getPixelsHigh();  // a picture put there in part is not known opaque
     std::vector<uint8_t> taken;
     bool opaque = false;
     if (premultiplied_ && texture->takePixels(taken)) {
         // A picture read from a file is read again should it be needed: its own pixels are
         // premultiplied where they are and let go once SDL has them, with no second copy.
-        opaque = premultiply(taken, taken) && rows == texture->getPixelsHigh();
-        SDL_UpdateTexture(sdlTexture, &area, taken.data(), texture->getPixelsWide() * 4);
+        opaque = premultiplyInPlace(taken.data(), taken.size()) && whole;
+        SDL_UpdateTexture(sdlTexture, &area, taken.data(), pitch);
     } else if (premultiplied_) {
-        opaque = premultiply(pixels, scratch_) && rows == texture->getPixelsHigh();
-        SDL_UpdateTexture(sdlTexture, &area, scratch_.data(), texture->getPixelsWide() * 4);
+        scratch_.assign(pixels.begin(), pixels.end());
+        opaque = premultiplyInPlace(scratch_.data(), scratch_.size()) && whole;
+        SDL_UpdateTexture(sdlTexture, &area, scratch_.data(), pitch);
         // Small pictures that change (text) come back; a sheet goes up once, keep no copy of it.
         if (scratch_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(scratch_);
     } else {
         // Drawn as they are: opaque ones draw the same blended or not (see flush).
-        opaque = rows == texture->getPixelsHigh() && allOpaque(pixels.data(), pixels.size());
-        SDL_UpdateTexture(sdlTexture, &area, pixels.data(), texture->getPixelsWide() * 4);
+        opaque = whole && allOpaque(pixels.data(), pixels.size());
+        SDL_UpdateTexture(sdlTexture, &area, pixels.data(), pitch);
     }
     return opaque;
 }
@@ -603,22 +586,15 @@ bool SdlRenderer::beginTarget(Texture2D* target, float pixelsPerPoint, const Col
     flush();
     auto* data = dynamic_cast<SdlTextureData*>(target->getBackendData());
     if (!data || data->context.lock() != context_ || !data->isTarget) {
-        SDL_Texture* sdlTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                                    target->getPixelsWide(), target->getPixelsHigh());
-        if (!sdlTexture) return false;
-        SDL_SetTextureScaleMode(sdlTexture, target->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        auto fresh = std::make_unique<SdlTextureData>();
-        fresh->context = context_;
-        fresh->texture = sdlTexture;
-        fresh->version = target->getPixelsVersion();
-        fresh->isTarget = true;
-        data = fresh.get();
-        target->setBackendData(std::move(fresh));
+        // Render targets stay as drawn, never premultiplied.
+        data = newTextureData(renderer_, context_, target, SDL_TEXTUREACCESS_TARGET, false);
+        if (!data) return false;
+        data->version = target->getPixelsVersion();
         // Start from the pixels the texture already has (a fresh target is transparent).
-        SDL_SetRenderTarget(renderer_, sdlTexture);
+        SDL_SetRenderTarget(renderer_, data->texture);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
-        if (target->hasPixels()) SDL_UpdateTexture(sdlTexture, nullptr, target->getPixels().data(), target->getPixelsWide() * 4);
+        if (target->hasPixels()) SDL_UpdateTexture(data->texture, nullptr, target->getPixels().data(), target->getPixelsWide() * 4);
     }
     // Save the outer mapping to restore it in endTarget.
     targets_.push_back({data->texture, pixelsPerPoint_, outputHeight_});

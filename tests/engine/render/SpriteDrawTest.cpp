@@ -58,7 +58,18 @@ struct DecodeOnFirstUse {
 
 } // namespace
 
-class SpriteDrawTest : public bq::test::OffscreenFixture {};
+class SpriteDrawTest : public bq::test::OffscreenFixture {
+protected:
+    // Steps a frame drawn into `probe` instead of the offscreen renderer (which goes); the probe.
+    template <class Probe>
+    Probe* stepInto(std::unique_ptr<Probe> probe) {
+        Probe* seen = probe.get();
+        director->setRenderer(std::move(probe));
+        sdl = nullptr;
+        step();
+        return seen;
+    }
+};
 
 TEST_F(SpriteDrawTest, RotatedSpriteInsideStretchedParentLandsOnExpectedPixels) {  // [Engine][Render]
     auto* parent = Node::create();
@@ -262,11 +273,7 @@ TEST_F(SpriteDrawTest, AFrameDecodesPicturesDownToTheLowestRowItDrawsAndALaterFr
         void endFrame() override {}
     };
     stage();
-    auto probe = std::make_unique<Probe>();
-    Probe* seen = probe.get();
-    director->setRenderer(std::move(probe));
-    sdl = nullptr;
-    step();
+    Probe* seen = stepInto(std::make_unique<Probe>());
     ASSERT_EQ(seen->draws.size(), 3u);
     for (const auto& [texture, rows] : seen->draws) {
         SCOPED_TRACE(texture->getPath());
@@ -363,11 +370,7 @@ TEST_F(SpriteDrawTest, AFrameDecodesThePicturesItDrawsBeforeDrawingThemAndNoOthe
     };
 
     stage();
-    auto probe = std::make_unique<Probe>();
-    Probe* seen = probe.get();
-    director->setRenderer(std::move(probe));
-    sdl = nullptr;
-    step();
+    Probe* seen = stepInto(std::make_unique<Probe>());
     // The probe never asks for pixels: the frame decoded each picture before drawing it.
     using Draw = std::pair<const Texture2D*, bool>;
     EXPECT_EQ(seen->draws, (std::vector<Draw>{{ball, true}, {ball, true}, {sheet, true}}));
@@ -441,11 +444,8 @@ TEST_F(SpriteDrawTest, AFrameLeavesThePicturesItsBackendStreamsToIt) {  // [Engi
     show(ball, 200);
     show(sheet, 700);
     auto probe = std::make_unique<Probe>();
-    Probe* seen = probe.get();
-    seen->streams = sheet;
-    director->setRenderer(std::move(probe));
-    sdl = nullptr;
-    step();
+    probe->streams = sheet;
+    Probe* seen = stepInto(std::move(probe));
     EXPECT_EQ(seen->calls, (std::vector<std::string>{"decoded ball.png", "stream sheet.png", "not decoded sheet.png"}));
     using Asked = std::pair<const Texture2D*, bool>;
     EXPECT_EQ(seen->asked, (std::vector<Asked>{{ball, false}, {sheet, false}})) << "two pictures to decode";
