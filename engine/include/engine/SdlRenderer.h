@@ -32,7 +32,8 @@ public:
     using FrameCallback = std::function<void(std::vector<uint8_t> rgba, int width, int height)>;
 
     // A renderer of the window (accelerated when possible, else software); null on failure.
-    // The SDL hints a window's renderer is made with (createForWindow sets them too). SDL's
+    // The SDL hints (and OpenGL attributes) a window's renderer is made with (createForWindow
+    // sets them too). SDL's
     // hints are not guarded: set them before starting a thread that reads them (the audio
     // backend opens its device on one).
     static void setWindowHints();

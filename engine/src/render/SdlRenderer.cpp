@@ -137,6 +137,11 @@ void SdlRenderer::setWindowHints() {
     // We never touch the graphics API behind SDL's back, so SDL may gather our calls into few
     // (it would not when a driver is picked by SDL_RENDER_DRIVER, unless told so).
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // SDL's renderers draw in order and never test depth, so an OpenGL window needs no depth or
+    // stencil buffer (SDL would ask for 16 bits of depth, and get 32 here: 3 MB more for a
+    // 768 x 1024 window, for nothing). Read when SDL makes the window's context, at the renderer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync) {

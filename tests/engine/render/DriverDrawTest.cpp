@@ -226,6 +226,21 @@ TEST_P(DriverDrawTest, APictureCoversWhatIsBehindItOnlyWhereItsTexelsAreOpaque) 
 // its colours by its alpha on the way, in its own pixels); it draws exactly as the same picture
 // made in code, whose pixels are the only copy and stay as they were. Asked for again, the
 // file's pixels come back as the file has them; pixels set later stay, being the only copy.
+TEST_P(DriverDrawTest, AnOpenGLWindowHasNoDepthOrStencilBuffer) {  // [Engine][Render]
+    // Nothing we draw tests depth; a depth buffer would be a window's worth of memory for nothing.
+    if (GetParam() != "opengl" && GetParam() != "opengles2") GTEST_SKIP() << "no OpenGL context";
+    // Asked of the renderer's own context (current since the renderer made it), as GL sees it.
+    using GetIntegerv = void (*)(unsigned, int*);
+    auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    ASSERT_NE(getIntegerv, nullptr) << SDL_GetError();
+    constexpr unsigned kDepthBits = 0x0D56, kStencilBits = 0x0D57;  // GL_DEPTH_BITS, GL_STENCIL_BITS
+    int depth = -1, stencil = -1;
+    getIntegerv(kDepthBits, &depth);
+    getIntegerv(kStencilBits, &stencil);
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(stencil, 0);
+}
+
 TEST_P(DriverDrawTest, PicturesFromFilesLeaveMemoryOnceUploadedAndDrawAsTheirCopiesMadeInCode) {  // [Engine][Render][Texture]
     const std::string path = std::string(BQ_FIXTURES_DIR) + "/demo/glow.png";
     std::vector<uint8_t> original;
