@@ -222,10 +222,6 @@ TEST_P(DriverDrawTest, APictureCoversWhatIsBehindItOnlyWhereItsTexelsAreOpaque) 
     }
 }
 
-// A picture read from a file goes up once and then leaves memory (the OpenGL drivers multiply
-// its colours by its alpha on the way, in its own pixels); it draws exactly as the same picture
-// made in code, whose pixels are the only copy and stay as they were. Asked for again, the
-// file's pixels come back as the file has them; pixels set later stay, being the only copy.
 TEST_P(DriverDrawTest, AnOpenGLWindowHasNoDepthOrStencilBuffer) {  // [Engine][Render]
     // Nothing we draw tests depth; a depth buffer would be a window's worth of memory for nothing.
     if (GetParam() != "opengl" && GetParam() != "opengles2") GTEST_SKIP() << "no OpenGL context";
@@ -241,6 +237,26 @@ TEST_P(DriverDrawTest, AnOpenGLWindowHasNoDepthOrStencilBuffer) {  // [Engine][R
     EXPECT_EQ(stencil, 0);
 }
 
+// SDL's desktop OpenGL renderer draws through the fixed pipeline, not its own shaders: Mesa's
+// software rasteriser draws a level's frame through it in half the time, to the same pixels.
+TEST_P(DriverDrawTest, TheDesktopOpenGLDriverDrawsWithoutShaders) {  // [Engine][Render]
+    if (GetParam() != "opengl") GTEST_SKIP() << "only desktop OpenGL has a fixed pipeline";
+    bar(solid(200, 0, 0), 100, 40, 128, false);
+    step();
+    EXPECT_NEAR(pixelAt(110).r, 100, 2);
+    using GetIntegerv = void (*)(unsigned, int*);
+    auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    ASSERT_NE(getIntegerv, nullptr) << SDL_GetError();
+    constexpr unsigned kCurrentProgram = 0x8B8D;  // GL_CURRENT_PROGRAM
+    int program = -1;
+    getIntegerv(kCurrentProgram, &program);
+    EXPECT_EQ(program, 0) << "the frame was drawn through a shader program";
+}
+
+// A picture read from a file goes up once and then leaves memory (the OpenGL drivers multiply
+// its colours by its alpha on the way, in its own pixels); it draws exactly as the same picture
+// made in code, whose pixels are the only copy and stay as they were. Asked for again, the
+// file's pixels come back as the file has them; pixels set later stay, being the only copy.
 TEST_P(DriverDrawTest, PicturesFromFilesLeaveMemoryOnceUploadedAndDrawAsTheirCopiesMadeInCode) {  // [Engine][Render][Texture]
     const std::string path = std::string(BQ_FIXTURES_DIR) + "/demo/glow.png";
     std::vector<uint8_t> original;
