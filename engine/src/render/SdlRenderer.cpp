@@ -15,6 +15,10 @@ namespace engine {
 
 struct SdlRenderer::Context {
     SDL_Renderer* renderer = nullptr;
+    // SDL's desktop OpenGL renderer, drawing through the fixed pipeline, switches texturing off
+    // whenever it makes a texture, while still taking it for on: until its next untextured
+    // draw, every picture would come out as a blank rectangle of its colour.
+    bool newTexturesStopTexturing = false;
 };
 
 namespace {
@@ -89,8 +93,15 @@ bool premultiplyInPlace(uint8_t* pixels, size_t bytes) {
 // place of any it had); null when SDL makes none. Its version is left for the caller to set.
 SdlTextureData* newTextureData(SDL_Renderer* renderer, const std::shared_ptr<SdlRenderer::Context>& context,
                                Texture2D* texture, SDL_TextureAccess access, bool premultiplied) {
+    // What is queued is drawn before the texture is made; an untextured triangle of no area
+    // queued after it has SDL switch texturing back on (as it must) at the next picture.
+    if (context->newTexturesStopTexturing) SDL_RenderFlush(renderer);
     SDL_Texture* sdlTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, access, texture->getPixelsWide(),
                                                 texture->getPixelsHigh());
+    if (context->newTexturesStopTexturing) {
+        const SDL_Vertex nowhere[3] = {};
+        SDL_RenderGeometry(renderer, nullptr, nowhere, 3, nullptr, 0);
+    }
     if (!sdlTexture) return nullptr;
     SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto fresh = std::make_unique<SdlTextureData>();
@@ -187,8 +198,10 @@ bool SdlRenderer::initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     // SDL's software renderer knows only its own blend modes; the others (OpenGL ones) take
     // ours, and mixed blends then draw in one batch.
     SDL_RendererInfo info{};
-    premultiplied_ = !surface && SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") != 0 &&
+    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    premultiplied_ = !surface && known && std::strcmp(info.name, "software") != 0 &&
                      SDL_SetRenderDrawBlendMode(renderer_, premultipliedBlend()) == 0;
+    context_->newTexturesStopTexturing = known && std::strcmp(info.name, "opengl") == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return true;
 }

@@ -237,6 +237,33 @@ TEST_P(DriverDrawTest, AnOpenGLWindowHasNoDepthOrStencilBuffer) {  // [Engine][R
     EXPECT_EQ(stencil, 0);
 }
 
+// A picture drawn for the first time in the middle of a frame (its texture made there, after
+// other pictures were drawn) draws textured, and so do the pictures before and after it. (SDL's
+// fixed-pipeline OpenGL renderer switches texturing off in making a texture, unknown to itself:
+// the pictures still in its queue and those after came out as blank rectangles of their colour.)
+TEST_P(DriverDrawTest, PicturesStayTexturedWhenATextureIsMadeMidFrame) {  // [Engine][Render]
+    Texture2D* red = solid(200, 0, 0);
+    bar(red, 100, 40, 255, false);
+    bar(solid(0, 200, 0), 200, 40, 255, false);  // red's batch goes to SDL as green's starts
+    step();
+    ASSERT_NEAR(pixelAt(110).r, 200, 2);
+    bar(solid(0, 0, 200), 300, 40, 255, false);  // first drawn now, between others
+    bar(red, 400, 40, 255, false);
+    step();
+    const struct { int x; Rgba expected; const char* what; } cases[] = {
+        {110, {200, 0, 0, 255}, "drawn two pictures before the new one"},
+        {210, {0, 200, 0, 255}, "drawn just before it"},
+        {310, {0, 0, 200, 255}, "the new picture"},
+        {410, {200, 0, 0, 255}, "drawn after it"},
+    };
+    for (const auto& c : cases) {
+        const Rgba got = pixelAt(c.x);
+        EXPECT_NEAR(got.r, c.expected.r, 2) << c.what << ": " << got;
+        EXPECT_NEAR(got.g, c.expected.g, 2) << c.what << ": " << got;
+        EXPECT_NEAR(got.b, c.expected.b, 2) << c.what << ": " << got;
+    }
+}
+
 // SDL's desktop OpenGL renderer draws through the fixed pipeline, not its own shaders: Mesa's
 // software rasteriser draws a level's frame through it in half the time, to the same pixels.
 TEST_P(DriverDrawTest, TheDesktopOpenGLDriverDrawsWithoutShaders) {  // [Engine][Render]
