@@ -153,11 +153,10 @@ void SdlRenderer::setWindowHints() {
     // 768 x 1024 window, for nothing). Read when SDL makes the window's context, at the renderer.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    // SDL's OpenGL renderer draws a texture times a colour, which the fixed pipeline does as
-    // well as SDL's own shaders, to the same pixels. Mesa's software rasteriser keeps its fast
-    // paths (whole tiles blended or copied without the general per-pixel code) for the fixed
-    // pipeline's programs; through SDL's shaders a level's frame costs it twice as much. A GPU
-    // runs either the same. (SDL_RENDER_OPENGL_SHADERS=1 in the environment still asks for them.)
+    // SDL's OpenGL renderer draws a texture times a colour, which the fixed pipeline draws to
+    // the same pixels as SDL's own shaders. Those SDL compiles all of as it makes the renderer:
+    // 8 MiB of a window's peak memory under Mesa's software driver, and no faster drawing.
+    // (SDL_RENDER_OPENGL_SHADERS=1 in the environment still asks for them.)
     SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
 }
 

@@ -264,8 +264,8 @@ TEST_P(DriverDrawTest, PicturesStayTexturedWhenATextureIsMadeMidFrame) {  // [En
     }
 }
 
-// SDL's desktop OpenGL renderer draws through the fixed pipeline, not its own shaders: Mesa's
-// software rasteriser draws a level's frame through it in half the time, to the same pixels.
+// SDL's desktop OpenGL renderer draws through the fixed pipeline, not its own shaders: the same
+// pixels, without the 8 MiB the shaders cost a window under Mesa's software driver.
 TEST_P(DriverDrawTest, TheDesktopOpenGLDriverDrawsWithoutShaders) {  // [Engine][Render]
     if (GetParam() != "opengl") GTEST_SKIP() << "only desktop OpenGL has a fixed pipeline";
     bar(solid(200, 0, 0), 100, 40, 128, false);
