@@ -103,6 +103,25 @@ protected:
         return {p[0], p[1], p[2], 255};  // a window's alpha is the driver's business
     }
 
+    // Row 924 at pixel x shows `expected`, within two levels a channel (halves are 128/255:
+    // one level either way from rounding, two where premultiplied).
+    void expectPixelNear(int x, Rgba expected, const std::string& what) {
+        const Rgba got = pixelAt(x);
+        EXPECT_NEAR(got.r, expected.r, 2) << what << ": " << got;
+        EXPECT_NEAR(got.g, expected.g, 2) << what << ": " << got;
+        EXPECT_NEAR(got.b, expected.b, 2) << what << ": " << got;
+    }
+
+    // An integer of OpenGL's state (glGetIntegerv), asked of the renderer's own context (current
+    // since the renderer made it); -1 when OpenGL is not there to ask.
+    static int glInteger(unsigned name) {
+        using GetIntegerv = void (*)(unsigned, int*);
+        auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+        int value = -1;
+        if (getIntegerv) getIntegerv(name, &value);
+        return value;
+    }
+
     SdlRenderer* sdl = nullptr;
     SDL_Window* window_ = nullptr;
     std::optional<DriverAllocations> driverAllocations_;
@@ -135,13 +154,7 @@ TEST_P(DriverDrawTest, MixedBlendsAndTexturesDrawInTheirOrder) {  // [Engine][Re
         {178, {0, 50, 0, 255}},     // half green over black
         {190, {0, 0, 0, 255}},
     };
-    for (const auto& c : cases) {
-        Rgba got = pixelAt(c.x);
-        // Halves are 128/255: one level either way from rounding, two where premultiplied.
-        EXPECT_NEAR(got.r, c.expected.r, 2) << "x " << c.x << ": " << got;
-        EXPECT_NEAR(got.g, c.expected.g, 2) << "x " << c.x << ": " << got;
-        EXPECT_NEAR(got.b, c.expected.b, 2) << "x " << c.x << ": " << got;
-    }
+    for (const auto& c : cases) expectPixelNear(c.x, c.expected, "x " + std::to_string(c.x));
 }
 
 // A picture shown texel for texel on whole pixels lands exactly (the renderer samples the
@@ -215,26 +228,15 @@ TEST_P(DriverDrawTest, APictureCoversWhatIsBehindItOnlyWhereItsTexelsAreOpaque) 
         {238, {200, 0, 0, 255}, "clear corner texel"},
         {320, {0, 0, 200, 255}, "wholly opaque picture"},
     };
-    for (const auto& c : cases) {
-        Rgba got = pixelAt(c.x);
-        EXPECT_NEAR(got.r, c.expected.r, 2) << c.what << ": " << got;
-        EXPECT_NEAR(got.b, c.expected.b, 2) << c.what << ": " << got;
-    }
+    for (const auto& c : cases) expectPixelNear(c.x, c.expected, c.what);
 }
 
 TEST_P(DriverDrawTest, AnOpenGLWindowHasNoDepthOrStencilBuffer) {  // [Engine][Render]
     // Nothing we draw tests depth; a depth buffer would be a window's worth of memory for nothing.
     if (GetParam() != "opengl" && GetParam() != "opengles2") GTEST_SKIP() << "no OpenGL context";
-    // Asked of the renderer's own context (current since the renderer made it), as GL sees it.
-    using GetIntegerv = void (*)(unsigned, int*);
-    auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    ASSERT_NE(getIntegerv, nullptr) << SDL_GetError();
     constexpr unsigned kDepthBits = 0x0D56, kStencilBits = 0x0D57;  // GL_DEPTH_BITS, GL_STENCIL_BITS
-    int depth = -1, stencil = -1;
-    getIntegerv(kDepthBits, &depth);
-    getIntegerv(kStencilBits, &stencil);
-    EXPECT_EQ(depth, 0);
-    EXPECT_EQ(stencil, 0);
+    EXPECT_EQ(glInteger(kDepthBits), 0);
+    EXPECT_EQ(glInteger(kStencilBits), 0);
 }
 
 // A picture drawn for the first time in the middle of a frame (its texture made there, after
@@ -256,12 +258,7 @@ TEST_P(DriverDrawTest, PicturesStayTexturedWhenATextureIsMadeMidFrame) {  // [En
         {310, {0, 0, 200, 255}, "the new picture"},
         {410, {200, 0, 0, 255}, "drawn after it"},
     };
-    for (const auto& c : cases) {
-        const Rgba got = pixelAt(c.x);
-        EXPECT_NEAR(got.r, c.expected.r, 2) << c.what << ": " << got;
-        EXPECT_NEAR(got.g, c.expected.g, 2) << c.what << ": " << got;
-        EXPECT_NEAR(got.b, c.expected.b, 2) << c.what << ": " << got;
-    }
+    for (const auto& c : cases) expectPixelNear(c.x, c.expected, c.what);
 }
 
 // SDL's desktop OpenGL renderer draws through the fixed pipeline, not its own shaders: the same
@@ -271,13 +268,8 @@ TEST_P(DriverDrawTest, TheDesktopOpenGLDriverDrawsWithoutShaders) {  // [Engine]
     bar(solid(200, 0, 0), 100, 40, 128, false);
     step();
     EXPECT_NEAR(pixelAt(110).r, 100, 2);
-    using GetIntegerv = void (*)(unsigned, int*);
-    auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    ASSERT_NE(getIntegerv, nullptr) << SDL_GetError();
     constexpr unsigned kCurrentProgram = 0x8B8D;  // GL_CURRENT_PROGRAM
-    int program = -1;
-    getIntegerv(kCurrentProgram, &program);
-    EXPECT_EQ(program, 0) << "the frame was drawn through a shader program";
+    EXPECT_EQ(glInteger(kCurrentProgram), 0) << "the frame was drawn through a shader program";
 }
 
 // A picture read from a file goes up once and then leaves memory (the OpenGL drivers multiply
