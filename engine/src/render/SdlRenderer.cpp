@@ -15,10 +15,6 @@ namespace engine {
 
 struct SdlRenderer::Context {
     SDL_Renderer* renderer = nullptr;
-    // SDL's desktop OpenGL renderer, drawing through the fixed pipeline, switches texturing off
-    // whenever it makes a texture, while still taking it for on: until its next untextured
-    // draw, every picture would come out as a blank rectangle of its colour.
-    bool newTexturesStopTexturing = false;
 };
 
 namespace {
@@ -93,15 +89,8 @@ bool premultiplyInPlace(uint8_t* pixels, size_t bytes) {
 // place of any it had); null when SDL makes none. Its version is left for the caller to set.
 SdlTextureData* newTextureData(SDL_Renderer* renderer, const std::shared_ptr<SdlRenderer::Context>& context,
                                Texture2D* texture, SDL_TextureAccess access, bool premultiplied) {
-    // What is queued is drawn before the texture is made; an untextured triangle of no area
-    // queued after it has SDL switch texturing back on (as it must) at the next picture.
-    if (context->newTexturesStopTexturing) SDL_RenderFlush(renderer);
     SDL_Texture* sdlTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, access, texture->getPixelsWide(),
                                                 texture->getPixelsHigh());
-    if (context->newTexturesStopTexturing) {
-        const SDL_Vertex nowhere[3] = {};
-        SDL_RenderGeometry(renderer, nullptr, nowhere, 3, nullptr, 0);
-    }
     if (!sdlTexture) return nullptr;
     SDL_SetTextureScaleMode(sdlTexture, texture->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto fresh = std::make_unique<SdlTextureData>();
@@ -153,11 +142,6 @@ void SdlRenderer::setWindowHints() {
     // 768 x 1024 window, for nothing). Read when SDL makes the window's context, at the renderer.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    // SDL's OpenGL renderer draws a texture times a colour, which the fixed pipeline draws to
-    // the same pixels as SDL's own shaders. Those SDL compiles all of as it makes the renderer:
-    // 8 MiB of a window's peak memory under Mesa's software driver, and no faster drawing.
-    // (SDL_RENDER_OPENGL_SHADERS=1 in the environment still asks for them.)
-    SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync) {
@@ -197,10 +181,8 @@ bool SdlRenderer::initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
     // SDL's software renderer knows only its own blend modes; the others (OpenGL ones) take
     // ours, and mixed blends then draw in one batch.
     SDL_RendererInfo info{};
-    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
-    premultiplied_ = !surface && known && std::strcmp(info.name, "software") != 0 &&
+    premultiplied_ = !surface && SDL_GetRendererInfo(renderer_, &info) == 0 && std::strcmp(info.name, "software") != 0 &&
                      SDL_SetRenderDrawBlendMode(renderer_, premultipliedBlend()) == 0;
-    context_->newTexturesStopTexturing = known && std::strcmp(info.name, "opengl") == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return true;
 }

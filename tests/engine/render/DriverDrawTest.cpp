@@ -239,39 +239,6 @@ TEST_P(DriverDrawTest, AnOpenGLWindowHasNoDepthOrStencilBuffer) {  // [Engine][R
     EXPECT_EQ(glInteger(kStencilBits), 0);
 }
 
-// A picture drawn for the first time in the middle of a frame (its texture made there, after
-// other pictures were drawn) draws textured, and so do the pictures before and after it. (SDL's
-// fixed-pipeline OpenGL renderer switches texturing off in making a texture, unknown to itself:
-// the pictures still in its queue and those after came out as blank rectangles of their colour.)
-TEST_P(DriverDrawTest, PicturesStayTexturedWhenATextureIsMadeMidFrame) {  // [Engine][Render]
-    Texture2D* red = solid(200, 0, 0);
-    bar(red, 100, 40, 255, false);
-    bar(solid(0, 200, 0), 200, 40, 255, false);  // red's batch goes to SDL as green's starts
-    step();
-    ASSERT_NEAR(pixelAt(110).r, 200, 2);
-    bar(solid(0, 0, 200), 300, 40, 255, false);  // first drawn now, between others
-    bar(red, 400, 40, 255, false);
-    step();
-    const struct { int x; Rgba expected; const char* what; } cases[] = {
-        {110, {200, 0, 0, 255}, "drawn two pictures before the new one"},
-        {210, {0, 200, 0, 255}, "drawn just before it"},
-        {310, {0, 0, 200, 255}, "the new picture"},
-        {410, {200, 0, 0, 255}, "drawn after it"},
-    };
-    for (const auto& c : cases) expectPixelNear(c.x, c.expected, c.what);
-}
-
-// SDL's desktop OpenGL renderer draws through the fixed pipeline, not its own shaders: the same
-// pixels, without the 8 MiB the shaders cost a window under Mesa's software driver.
-TEST_P(DriverDrawTest, TheDesktopOpenGLDriverDrawsWithoutShaders) {  // [Engine][Render]
-    if (GetParam() != "opengl") GTEST_SKIP() << "only desktop OpenGL has a fixed pipeline";
-    bar(solid(200, 0, 0), 100, 40, 128, false);
-    step();
-    EXPECT_NEAR(pixelAt(110).r, 100, 2);
-    constexpr unsigned kCurrentProgram = 0x8B8D;  // GL_CURRENT_PROGRAM
-    EXPECT_EQ(glInteger(kCurrentProgram), 0) << "the frame was drawn through a shader program";
-}
-
 // A picture read from a file goes up once and then leaves memory (the OpenGL drivers multiply
 // its colours by its alpha on the way, in its own pixels); it draws exactly as the same picture
 // made in code, whose pixels are the only copy and stay as they were. Asked for again, the
