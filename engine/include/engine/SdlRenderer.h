@@ -31,12 +31,11 @@ class SdlRenderer : public Renderer {
 public:
     using FrameCallback = std::function<void(std::vector<uint8_t> rgba, int width, int height)>;
 
-    // A renderer of the window (accelerated when possible, else software); null on failure.
     // The SDL hints (and OpenGL attributes) a window's renderer is made with (createForWindow
-    // sets them too). SDL's
-    // hints are not guarded: set them before starting a thread that reads them (the audio
-    // backend opens its device on one).
+    // sets them too). SDL's hints are not guarded: set them before starting a thread that reads
+    // them (the audio backend opens its device on one).
     static void setWindowHints();
+    // A renderer of the window (accelerated when possible, else software); null on failure.
     static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync);
     // The software renderer on an RGBA surface of the given size; null on failure.
     static std::unique_ptr<SdlRenderer> createOffscreen(int widthPixels, int heightPixels);

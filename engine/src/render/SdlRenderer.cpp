@@ -72,15 +72,17 @@ bool allOpaque(const uint8_t* pixels, size_t bytes) {
     return bytesOf[3] == 255 && bytesOf[7] == 255;
 }
 
-// Premultiplies `bytes` bytes of RGBA pixels where they are; whether every pixel is opaque.
-bool premultiplyInPlace(uint8_t* pixels, size_t bytes) {
+// `bytes` bytes of RGBA pixels with their colours multiplied by their alpha, into `out` (which
+// may be `pixels`: premultiplied where they are), in one pass; whether every pixel is opaque.
+bool premultiply(const uint8_t* pixels, uint8_t* out, size_t bytes) {
     unsigned allAlpha = 255;
     for (size_t i = 0; i + 3 < bytes; i += 4) {
         const uint8_t a = pixels[i + 3];
         allAlpha &= a;
-        pixels[i] = times(pixels[i], a);
-        pixels[i + 1] = times(pixels[i + 1], a);
-        pixels[i + 2] = times(pixels[i + 2], a);
+        out[i] = times(pixels[i], a);
+        out[i + 1] = times(pixels[i + 1], a);
+        out[i + 2] = times(pixels[i + 2], a);
+        out[i + 3] = a;
     }
     return allAlpha == 255;
 }
@@ -289,7 +291,7 @@ bool SdlRenderer::streamPicture(Texture2D* texture) {
     SDL_Texture* sdlTexture = data->texture;
     const bool streamed = Image::decodeFileInBands(texture->getPath(), width, texture->getPixelsHigh(),
                                                    [&](int firstRow, int rows, uint8_t* pixels) {
-        if (premultiplied) opaque = premultiplyInPlace(pixels, size_t(width) * size_t(rows) * 4) && opaque;
+        if (premultiplied) opaque = premultiply(pixels, pixels, size_t(width) * size_t(rows) * 4) && opaque;
         const SDL_Rect band{0, firstRow, width, rows};
         SDL_UpdateTexture(sdlTexture, &band, pixels, width * 4);
     });
@@ -319,11 +321,11 @@ bool SdlRenderer::upload(SDL_Texture* sdlTexture, Texture2D* texture, int rows) 
     if (premultiplied_ && texture->takePixels(taken)) {
         // A picture read from a file is read again should it be needed: its own pixels are
         // premultiplied where they are and let go once SDL has them, with no second copy.
-        opaque = premultiplyInPlace(taken.data(), taken.size()) && whole;
+        opaque = premultiply(taken.data(), taken.data(), taken.size()) && whole;
         SDL_UpdateTexture(sdlTexture, &area, taken.data(), pitch);
     } else if (premultiplied_) {
-        scratch_.assign(pixels.begin(), pixels.end());
-        opaque = premultiplyInPlace(scratch_.data(), scratch_.size()) && whole;
+        scratch_.resize(pixels.size());
+        opaque = premultiply(pixels.data(), scratch_.data(), pixels.size()) && whole;
         SDL_UpdateTexture(sdlTexture, &area, scratch_.data(), pitch);
         // Small pictures that change (text) come back; a sheet goes up once, keep no copy of it.
         if (scratch_.capacity() > (1u << 20)) std::vector<uint8_t>().swap(scratch_);
