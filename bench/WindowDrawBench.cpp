@@ -74,11 +74,15 @@ double processCpuMs() {
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
 }
 
-// What a frame cost beside its wall time: SDL batches submitted, and the processor time of all
-// threads, which waiting for a core on a busy machine does not inflate.
+// What a frame cost beside its wall time: SDL batches submitted, the processor time of all
+// threads, which waiting for a core on a busy machine does not inflate, and the share of the
+// window redrawn (where only what changed is).
 struct FrameCounters {
     explicit FrameCounters(SdlRenderer* sdl) : sdl(sdl), batches(sdl->getBatchesSubmitted()), cpuMs(processCpuMs()) {}
+    // After each frame drawn.
+    void frameDrawn() { redrawn += sdl->getRedrawnShare(); }
     void report(benchmark::State& state) const {
+        state.counters["redrawn_share"] = benchmark::Counter(redrawn, benchmark::Counter::kAvgIterations);
         state.counters["sdl_batches_per_frame"] =
             benchmark::Counter(double(sdl->getBatchesSubmitted() - batches), benchmark::Counter::kAvgIterations);
         state.counters["all_threads_cpu_ms"] =
@@ -87,6 +91,7 @@ struct FrameCounters {
     SdlRenderer* sdl;
     uint64_t batches;
     double cpuMs;
+    double redrawn = 0;
 };
 
 // Gives the director `window`'s renderer and the game's screen (its design drawn at half size
@@ -120,10 +125,11 @@ void drawEveryFrame(benchmark::State& state, const std::string& driver, const st
     fill(scene);
     director->runWithScene(scene);
     director->stepFrame();
-    const FrameCounters counters(sdl);
+    FrameCounters counters(sdl);
     for (auto _ : state) {
         if (beforeFrame) beforeFrame();
         director->stepFrame();
+        counters.frameDrawn();
     }
     counters.report(state);
     director->reset();
@@ -186,8 +192,11 @@ void drawLevel(benchmark::State& state, const std::string& driver) {
     director->stepFrames(60 * 10);
     director->setDrawingEnabled(true);
     director->stepFrame();
-    const FrameCounters counters(sdl);
-    for (auto _ : state) director->stepFrame();
+    FrameCounters counters(sdl);
+    for (auto _ : state) {
+        director->stepFrame();
+        counters.frameDrawn();
+    }
     counters.report(state);
     director->setDrawingEnabled(false);
 }

@@ -290,6 +290,8 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
             case SDL_QUIT: running = false; break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
+                // What the window showed is gone from the screen: shown whole again, not only what changes.
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) sdl->redrawAll();
                 if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !hidden) {
                     hidden = true;
                     if (application.enterBackground) application.enterBackground();

@@ -83,6 +83,17 @@ public:
     // Copies a target texture's pixels back into it (so it can be saved or sampled by code).
     bool readTargetPixels(Texture2D* target);
 
+    // Where the output keeps its pixels from one frame to the next (an OpenGL window shown by
+    // copying its back buffer to the screen rather than swapping buffers, or one on SDL's
+    // offscreen video driver), a frame is redrawn only where it differs from the last: on by
+    // default there. Elsewhere, or turned off, every frame is drawn whole. Whether it is on.
+    bool setRedrawChangesOnly(bool on);
+    bool redrawsChangesOnly() const;
+    // Of the last frame drawn, the share of its pixels that were (1 for a frame drawn whole).
+    double getRedrawnShare() const { return redrawnShare_; }
+    // The screen lost what the window showed (uncovered): the next frame is drawn and shown whole.
+    void redrawAll();
+
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
     // Geometry calls handed to SDL (after batching) since the last resetBatchCount.
     uint64_t getBatchesSubmitted() const { return batchesSubmitted_; }
@@ -93,6 +104,8 @@ public:
 private:
     SdlRenderer() = default;
     bool initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
+    // Whether a window's output keeps its pixels, and how it is then shown.
+    void findHowOutputKeepsPixels();
     // The SDL texture of `texture`, its pixels uploaded down to `rowsNeeded` rows at least.
     SDL_Texture* textureFor(Texture2D* texture, int rowsNeeded);
     // Puts the texture's top `rows` rows into `sdlTexture`; whether the picture is all opaque
@@ -101,6 +114,12 @@ private:
     void drawBatched(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const int* indices,
                      size_t indexCount, BlendMode blend);
     void flush();
+    // Hands a batch to SDL; `indices` index the batch's vertices.
+    void submit(SDL_Texture* texture, int blendMode, int sampling, const float* xy, const Color4B* colors,
+                const float* uv, int vertexCount, const int* indices, int indexCount);
+    // Draws the frame recorded so far: where it changed (`whole` false: the frame is done), or
+    // whole (something needs its pixels before the frame is done).
+    void drawRecorded(bool whole);
     // Of a texture of that many pixels (its SDL texture is made that size).
     bool lastQuadShowsTexelsOneToOne(int textureWide, int textureHigh) const;
     void mapToPixels(const Vec2& points, float& x, float& y) const;
@@ -139,6 +158,12 @@ private:
     // not on SDL's software renderer, nor for render targets, which stay as drawn.
     bool premultiplied_ = false;
     std::vector<uint8_t> scratch_;
+    // Redrawing only what changed: a frame's draws into the output are kept until it ends.
+    struct Redraw;
+    std::unique_ptr<Redraw> redraw_;  // where the output keeps its pixels
+    bool recording_ = false;
+    Color4B clearColor_;
+    double redrawnShare_ = 1;
     uint64_t batchesSubmitted_ = 0;
     size_t streamedPictureBytes_ = 0;
 };

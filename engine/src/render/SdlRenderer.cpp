@@ -1,6 +1,7 @@
 #include "engine/SdlRenderer.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "engine/Image.h"
 #include "engine/ResidentPages.h"
 #include "engine/Texture2D.h"
+#include "render/FrameDamage.h"
 
 namespace engine {
 
@@ -31,11 +33,20 @@ public:
     std::weak_ptr<SdlRenderer::Context> context;
     SDL_Texture* texture = nullptr;
     uint64_t version = 0;
+    // Told apart from every other picture this or another SDL texture held, so that a frame's
+    // draw of it is known to show what it showed the last frame (see Redraw).
+    uint64_t serial = 0;
+    uint64_t recordedInFrame = 0;  // the last frame a draw of it was kept for
     int rows = 0;  // of the picture uploaded, from the top
     bool isTarget = false;
     bool premultiplied = false;  // uploaded with its colours multiplied by its alpha
     bool opaque = false;         // every pixel of it fully covers what is behind
 };
+
+uint64_t newPictureSerial() {
+    static uint64_t last = 0;
+    return ++last;
+}
 
 SDL_BlendMode sdlBlend(BlendMode blend) {
     return blend == BlendMode::ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -100,6 +111,7 @@ SdlTextureData* newTextureData(SDL_Renderer* renderer, const std::shared_ptr<Sdl
     fresh->texture = sdlTexture;
     fresh->isTarget = access == SDL_TEXTUREACCESS_TARGET;
     fresh->premultiplied = premultiplied;
+    fresh->serial = newPictureSerial();
     SdlTextureData* data = fresh.get();
     texture->setBackendData(std::move(fresh));
     return data;
@@ -135,6 +147,52 @@ SDL_Surface* createOffscreenSurface(int widthPixels, int heightPixels, std::uniq
 
 } // namespace
 
+// A window whose output keeps its pixels between frames redraws only where its frame changed
+// (FrameDamage): a software rasteriser (Mesa's llvmpipe, say) pays for every pixel it draws, and
+// in a level much of the screen (the background and the HUD around the board) stays as it was.
+// The frame's draws into the output are kept as they come, batched as ever, and each leaves its
+// signature on the tiles it reaches; at the end of the frame each changed rectangle is cleared
+// and drawn again, clipped to it, from the triangles that reach it. Swapping buffers would
+// leave a back buffer of unknown content, so an OpenGL window on X is shown by copying the
+// changed rectangles of its back buffer to the screen (GLX_MESA_copy_sub_buffer, which leaves
+// the back buffer as it was), where the driver has that and presenting is not tied to the
+// display's refresh (no vsync, so nothing tears that did not before). SDL's offscreen video
+// driver draws into a buffer that presenting leaves as it was.
+struct SdlRenderer::Redraw {
+    ~Redraw() {
+        if (glx) dlclose(glx);
+    }
+
+    FrameDamage damage;
+    bool on = true;
+    uint64_t frame = 1;  // counts frames recorded
+
+    // Shown by copying (GLX); otherwise by SDL_RenderPresent.
+    void* glx = nullptr;  // libGL, as SDL opened it
+    using CurrentDisplay = void* (*)();
+    using CurrentDrawable = unsigned long (*)();
+    using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+    CurrentDisplay currentDisplay = nullptr;
+    CurrentDrawable currentDrawable = nullptr;
+    CopySubBuffer copySubBuffer = nullptr;
+    // What the frames drawn since the last shown changed; all of it once one was drawn whole.
+    std::vector<PixelRect> unshown;
+    bool wholeUnshown = true;
+
+    // The frame's draws so far, as batches handed to SDL would be.
+    struct Batch {
+        SDL_Texture* texture;
+        int blendMode, sampling;
+        size_t firstVertex, vertexCount, firstIndex, indexCount;
+    };
+    std::vector<Batch> batches;
+    std::vector<float> xy, uv;
+    std::vector<Color4B> colors;
+    std::vector<int> indices;  // each batch's from its first vertex
+    std::vector<float> boxes;  // of every triangle: left, top, right, bottom
+    std::vector<int> clipped;  // of a batch, the indices of the triangles that reach a rectangle
+};
+
 void SdlRenderer::setWindowHints() {
     // We never touch the graphics API behind SDL's back, so SDL may gather our calls into few
     // (it would not when a driver is picked by SDL_RENDER_DRIVER, unless told so).
@@ -156,6 +214,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     std::unique_ptr<SdlRenderer> result(new SdlRenderer());
     if (!result->initWithRenderer(renderer, nullptr)) return nullptr;
     result->streamedPictureBytes_ = kStreamedPictureBytes;
+    result->findHowOutputKeepsPixels();
     return result;
 }
 
@@ -187,6 +246,69 @@ bool SdlRenderer::initWithRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
                      SDL_SetRenderDrawBlendMode(renderer_, premultipliedBlend()) == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return true;
+}
+
+void SdlRenderer::findHowOutputKeepsPixels() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 ||
+        (std::strcmp(info.name, "opengl") != 0 && std::strcmp(info.name, "opengles2") != 0))
+        return;
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video && std::strcmp(video, "offscreen") == 0) {
+        redraw_ = std::make_unique<Redraw>();  // an EGL pixel buffer, which presenting leaves as it is
+        return;
+    }
+    if (!video || std::strcmp(video, "x11") != 0 || (info.flags & SDL_RENDERER_PRESENTVSYNC)) return;
+    // GLX's own functions, from the library SDL opened (none when SDL went through EGL instead).
+    void* glx = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!glx) return;
+    auto redraw = std::make_unique<Redraw>();
+    redraw->glx = glx;
+    using CurrentContext = void* (*)();
+    using QueryContext = int (*)(void* display, void* context, int attribute, int* value);
+    using QueryExtensions = const char* (*)(void* display, int screen);
+    auto currentContext = reinterpret_cast<CurrentContext>(dlsym(glx, "glXGetCurrentContext"));
+    auto queryContext = reinterpret_cast<QueryContext>(dlsym(glx, "glXQueryContext"));
+    auto queryExtensions = reinterpret_cast<QueryExtensions>(dlsym(glx, "glXQueryExtensionsString"));
+    redraw->currentDisplay = reinterpret_cast<Redraw::CurrentDisplay>(dlsym(glx, "glXGetCurrentDisplay"));
+    redraw->currentDrawable = reinterpret_cast<Redraw::CurrentDrawable>(dlsym(glx, "glXGetCurrentDrawable"));
+    redraw->copySubBuffer = reinterpret_cast<Redraw::CopySubBuffer>(dlsym(glx, "glXCopySubBufferMESA"));
+    if (!currentContext || !queryContext || !queryExtensions || !redraw->currentDisplay || !redraw->currentDrawable ||
+        !redraw->copySubBuffer)
+        return;
+    // The renderer's context is current since SDL made it.
+    void* display = redraw->currentDisplay();
+    void* context = currentContext();
+    constexpr int kGlxScreen = 0x800C;
+    int screen = 0;
+    if (!display || !context || !redraw->currentDrawable() || queryContext(display, context, kGlxScreen, &screen) != 0)
+        return;
+    // The driver copies only where it says so (elsewhere the call does nothing at all).
+    const char* extensions = queryExtensions(display, screen);
+    const std::string name = "GLX_MESA_copy_sub_buffer";
+    for (const char* at = extensions ? std::strstr(extensions, name.c_str()) : nullptr; at; at = std::strstr(at + 1, name.c_str())) {
+        const char after = at[name.size()];
+        if ((at == extensions || at[-1] == ' ') && (after == ' ' || after == '\0')) {
+            redraw_ = std::move(redraw);
+            return;
+        }
+    }
+}
+
+bool SdlRenderer::setRedrawChangesOnly(bool on) {
+    if (!redraw_) return false;
+    if (recording_) drawRecorded(true);
+    redraw_->on = on;
+    redrawAll();
+    return on;
+}
+
+bool SdlRenderer::redrawsChangesOnly() const { return redraw_ && redraw_->on; }
+
+void SdlRenderer::redrawAll() {
+    if (!redraw_) return;
+    redraw_->damage.invalidate();
+    redraw_->wholeUnshown = true;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -223,6 +345,8 @@ bool SdlRenderer::resizeOffscreen(int widthPixels, int heightPixels) {
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
     surfacePixels_ = std::move(pixels);  // the old surface's pages go with it
+    redraw_.reset();
+    recording_ = false;
     initWithRenderer(renderer, surface);
     return true;
 }
@@ -233,6 +357,15 @@ void SdlRenderer::beginFrame(const Color4B& clearColor) {
     SDL_SetRenderTarget(renderer_, nullptr);
     pixelsPerPoint_ = Director::getInstance()->getFrameScale();
     outputHeight_ = float(getOutputHeight());
+    clearColor_ = clearColor;
+    recording_ = redraw_ && redraw_->on;
+    if (recording_) {
+        // Cleared where it is redrawn, at the end.
+        ++redraw_->frame;
+        redraw_->damage.begin(getOutputWidth(), getOutputHeight(), Signature().add(&clearColor, sizeof clearColor).value());
+        return;
+    }
+    redrawnShare_ = 1;
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(renderer_);
 }
@@ -253,6 +386,11 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, int rowsNeeded) {
     if (texture->getPixelsDecodedSoFar(rows).empty() || rows < rowsNeeded)
         rows = texture->hasPixels() ? texture->getPixelsHigh() : 0;
     if (rows == 0) return ours ? data->texture : nullptr;
+    // Draws of it kept for the end of the frame show the picture it has now: they are drawn first.
+    if (ours && recording_ && data->recordedInFrame == redraw_->frame) {
+        flush();
+        drawRecorded(true);
+    }
     // Our SDL texture is filled again where the size still fits, else a new one is made.
     int w = 0, h = 0;
     if (ours && data->texture) SDL_QueryTexture(data->texture, nullptr, nullptr, &w, &h);
@@ -261,6 +399,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture2D* texture, int rowsNeeded) {
         if (!data) return nullptr;
     }
     data->opaque = upload(data->texture, texture, rows);
+    data->serial = newPictureSerial();
     data->version = texture->getPixelsVersion();
     data->rows = rows;
     // SDL holds the picture now; a picture read from a file is read again should it be needed.
@@ -303,6 +442,7 @@ bool SdlRenderer::streamPicture(Texture2D* texture) {
         return false;
     }
     data->version = texture->getPixelsVersion();
+    data->serial = newPictureSerial();
     data->rows = texture->getPixelsHigh();
     data->opaque = opaque;
     return true;
@@ -422,6 +562,7 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     if (vertexCount == 0 || indexCount == 0) return;
     SDL_Texture* sdlTexture = nullptr;
     bool premultiplied = premultiplied_, opaqueTexture = true;  // a plain colour covers as its alpha says
+    uint64_t picture = 0;  // serial of what the texture shows
     if (texture) {
         float lowest = 0;  // the lowest texture coordinate drawn: how much of the picture must be up
         for (size_t i = 0; i < vertexCount; ++i) lowest = std::max(lowest, vertices[i].texCoord.y);
@@ -430,6 +571,8 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
         auto* data = static_cast<SdlTextureData*>(texture->getBackendData());
         premultiplied = data->premultiplied;
         opaqueTexture = data->opaque;
+        picture = data->serial;
+        if (recording_) data->recordedInFrame = redraw_->frame;
     }
     // Premultiplied draws of both blends share a batch; the others batch by blend.
     const bool sameBlend = premultiplied ? batchPremultiplied_ : !batchPremultiplied_ && blend == batchBlend_;
@@ -456,6 +599,22 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
         batchUV_.push_back(vertices[i].texCoord.y);
     }
     for (size_t i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
+    if (recording_) {
+        // What decides the draw's pixels, and the box of pixels it reaches.
+        const float* xy = &batchXY_[2 * size_t(base)];
+        float left = xy[0], right = xy[0], top = xy[1], bottom = xy[1];
+        for (size_t i = 1; i < vertexCount; ++i) {
+            left = std::min(left, xy[2 * i]);
+            right = std::max(right, xy[2 * i]);
+            top = std::min(top, xy[2 * i + 1]);
+            bottom = std::max(bottom, xy[2 * i + 1]);
+        }
+        Signature signature;
+        signature.add(picture).add(uint64_t(blend)).add(xy, 2 * vertexCount * sizeof(float));
+        signature.add(&batchColor_[size_t(base)], vertexCount * sizeof(Color4B));
+        signature.add(&batchUV_[2 * size_t(base)], 2 * vertexCount * sizeof(float)).add(indices, indexCount * sizeof(int));
+        redraw_->damage.add(left, top, right, bottom, signature.value());
+    }
     if (batchOneToOne_ && batchAntiAliased_)
         batchOneToOne_ = vertexCount == 4 && indexCount == 6 &&
                          lastQuadShowsTexelsOneToOne(texture->getPixelsWide(), texture->getPixelsHigh());
@@ -507,23 +666,19 @@ void SdlRenderer::flush() {
     // draws the same without blending, which a software rasteriser does for less.
     const SDL_BlendMode mode = batchOpaque_ ? SDL_BLENDMODE_NONE
                                             : batchPremultiplied_ ? premultipliedBlend() : sdlBlend(batchBlend_);
-    if (batchTexture_) {
-        const SDL_ScaleMode sampling = batchAntiAliased_ && !batchOneToOne_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
-        SDL_ScaleMode current = sampling;
-        if (SDL_GetTextureScaleMode(batchTexture_, &current) == 0 && current != sampling) {
-            // SDL may still hold earlier draws of this texture: they keep the sampling they were made with.
-            SDL_RenderFlush(renderer_);
-            SDL_SetTextureScaleMode(batchTexture_, sampling);
-        }
-        SDL_SetTextureBlendMode(batchTexture_, mode);
+    const SDL_ScaleMode sampling = batchAntiAliased_ && !batchOneToOne_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+    if (recording_) {
+        Redraw& r = *redraw_;
+        r.batches.push_back({batchTexture_, int(mode), int(sampling), r.colors.size(), batchColor_.size(),
+                             r.indices.size(), batchIndices_.size()});
+        r.xy.insert(r.xy.end(), batchXY_.begin(), batchXY_.end());
+        r.uv.insert(r.uv.end(), batchUV_.begin(), batchUV_.end());
+        r.colors.insert(r.colors.end(), batchColor_.begin(), batchColor_.end());
+        r.indices.insert(r.indices.end(), batchIndices_.begin(), batchIndices_.end());
     } else {
-        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        submit(batchTexture_, int(mode), int(sampling), batchXY_.data(), batchColor_.data(), batchUV_.data(),
+               int(batchColor_.size()), batchIndices_.data(), int(batchIndices_.size()));
     }
-    ++batchesSubmitted_;
-    SDL_RenderGeometryRaw(renderer_, batchTexture_, batchXY_.data(), int(2 * sizeof(float)),
-                          reinterpret_cast<const SDL_Color*>(batchColor_.data()), int(sizeof(Color4B)),
-                          batchUV_.data(), int(2 * sizeof(float)), int(batchColor_.size()), batchIndices_.data(),
-                          int(batchIndices_.size()), int(sizeof(int)));
     batchXY_.clear();
     batchColor_.clear();
     batchUV_.clear();
@@ -532,9 +687,92 @@ void SdlRenderer::flush() {
     batchOpaque_ = true;
 }
 
+void SdlRenderer::submit(SDL_Texture* texture, int blendMode, int sampling, const float* xy, const Color4B* colors,
+                         const float* uv, int vertexCount, const int* indices, int indexCount) {
+    const auto mode = SDL_BlendMode(blendMode);
+    if (texture) {
+        SDL_ScaleMode current = SDL_ScaleMode(sampling);
+        if (SDL_GetTextureScaleMode(texture, &current) == 0 && current != SDL_ScaleMode(sampling)) {
+            // SDL may still hold earlier draws of this texture: they keep the sampling they were made with.
+            SDL_RenderFlush(renderer_);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleMode(sampling));
+        }
+        SDL_SetTextureBlendMode(texture, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
+    ++batchesSubmitted_;
+    SDL_RenderGeometryRaw(renderer_, texture, xy, int(2 * sizeof(float)), reinterpret_cast<const SDL_Color*>(colors),
+                          int(sizeof(Color4B)), uv, int(2 * sizeof(float)), vertexCount, indices, indexCount,
+                          int(sizeof(int)));
+}
+
+void SdlRenderer::drawRecorded(bool whole) {
+    Redraw& r = *redraw_;
+    recording_ = false;
+    const PixelRect all{0, 0, getOutputWidth(), getOutputHeight()};
+    const std::vector<PixelRect>* rects = nullptr;
+    if (whole) r.damage.invalidate();  // not every draw left its signature: the next frame is drawn whole too
+    else rects = &r.damage.finish();
+    auto submitBatch = [&](const Redraw::Batch& batch, const int* indices, size_t indexCount) {
+        submit(batch.texture, batch.blendMode, batch.sampling, &r.xy[2 * batch.firstVertex], &r.colors[batch.firstVertex],
+               &r.uv[2 * batch.firstVertex], int(batch.vertexCount), indices, int(indexCount));
+    };
+    if (whole || (rects->size() == 1 && rects->front() == all)) {
+        SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+        SDL_RenderClear(renderer_);
+        for (const Redraw::Batch& batch : r.batches) submitBatch(batch, &r.indices[batch.firstIndex], batch.indexCount);
+        r.wholeUnshown = true;
+        redrawnShare_ = 1;
+    } else {
+        // Each triangle's box, to hand each rectangle only the triangles that reach it.
+        r.boxes.resize(r.indices.size() / 3 * 4);
+        for (const Redraw::Batch& batch : r.batches) {
+            const float* xy = &r.xy[2 * batch.firstVertex];
+            for (size_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3) {
+                float* box = &r.boxes[i / 3 * 4];
+                const float* a = &xy[2 * r.indices[i]];
+                const float* b = &xy[2 * r.indices[i + 1]];
+                const float* c = &xy[2 * r.indices[i + 2]];
+                box[0] = std::min({a[0], b[0], c[0]});
+                box[1] = std::min({a[1], b[1], c[1]});
+                box[2] = std::max({a[0], b[0], c[0]});
+                box[3] = std::max({a[1], b[1], c[1]});
+            }
+        }
+        for (const PixelRect& rect : *rects) {
+            const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
+            SDL_RenderSetClipRect(renderer_, &clip);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+            SDL_RenderFillRect(renderer_, &clip);
+            const float left = float(rect.x), top = float(rect.y), right = float(rect.x + rect.w), bottom = float(rect.y + rect.h);
+            for (const Redraw::Batch& batch : r.batches) {
+                r.clipped.clear();
+                for (size_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3) {
+                    const float* box = &r.boxes[i / 3 * 4];
+                    // Reaching into the rectangle, or placed nowhere (left to SDL, as a whole frame would).
+                    if (!(box[2] < left || box[0] > right || box[3] < top || box[1] > bottom))
+                        r.clipped.insert(r.clipped.end(), {r.indices[i], r.indices[i + 1], r.indices[i + 2]});
+                }
+                if (!r.clipped.empty()) submitBatch(batch, r.clipped.data(), r.clipped.size());
+            }
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        if (!r.wholeUnshown) r.unshown.insert(r.unshown.end(), rects->begin(), rects->end());
+        redrawnShare_ = r.damage.redrawnShare();
+    }
+    r.batches.clear();
+    r.xy.clear();
+    r.uv.clear();
+    r.colors.clear();
+    r.indices.clear();
+}
+
 void SdlRenderer::endFrame() {
     flush();
     while (!targets_.empty()) endTarget();
+    if (recording_) drawRecorded(false);
     if (!captures_.empty()) {
         std::vector<FrameCallback> captures;
         captures.swap(captures_);
@@ -552,12 +790,33 @@ void SdlRenderer::present() {
     // back buffer of unknown content.
     if (!frameDrawn_) return;
     flush();
-    SDL_RenderPresent(renderer_);
+    if (recording_) drawRecorded(false);
     frameDrawn_ = false;
+    if (!redraw_ || !redraw_->on || !redraw_->copySubBuffer) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    // Shown by copying what changed to the screen (in OpenGL's rows, counted from the bottom).
+    Redraw& r = *redraw_;
+    SDL_RenderFlush(renderer_);  // also makes the renderer's context current
+    void* display = r.currentDisplay();
+    const unsigned long drawable = r.currentDrawable();
+    const int width = getOutputWidth(), height = getOutputHeight();
+    if (display && drawable) {
+        if (r.wholeUnshown) r.copySubBuffer(display, drawable, 0, 0, width, height);
+        else
+            for (const PixelRect& rect : r.unshown) r.copySubBuffer(display, drawable, rect.x, height - rect.y - rect.h, rect.w, rect.h);
+    } else {
+        SDL_RenderPresent(renderer_);
+        redrawAll();
+    }
+    r.unshown.clear();
+    r.wholeUnshown = false;
 }
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     flush();
+    if (recording_) drawRecorded(true);
     SDL_Rect viewport;
     if (targets_.empty()) {
         width = getOutputWidth();
@@ -591,6 +850,9 @@ bool SdlRenderer::saveFrameAsPng(const std::string& path) {
 bool SdlRenderer::beginTarget(Texture2D* target, float pixelsPerPoint, const Color4B* clear) {
     if (!target) return false;
     flush();
+    // Draws into the output kept till the frame's end would be drawn after the target's new
+    // pixels: they are drawn now, and the rest of the frame as it comes.
+    if (recording_) drawRecorded(true);
     auto* data = dynamic_cast<SdlTextureData*>(target->getBackendData());
     if (!data || data->context.lock() != context_ || !data->isTarget) {
         // Render targets stay as drawn, never premultiplied.
@@ -604,6 +866,7 @@ bool SdlRenderer::beginTarget(Texture2D* target, float pixelsPerPoint, const Col
         if (target->hasPixels()) SDL_UpdateTexture(data->texture, nullptr, target->getPixels().data(), target->getPixelsWide() * 4);
     }
     // Save the outer mapping to restore it in endTarget.
+    data->serial = newPictureSerial();  // what it shows is drawn anew
     targets_.push_back({data->texture, pixelsPerPoint_, outputHeight_});
     SDL_SetRenderTarget(renderer_, data->texture);
     pixelsPerPoint_ = pixelsPerPoint;

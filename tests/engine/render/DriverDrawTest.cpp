@@ -8,11 +8,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Image.h"
+#include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/render/OffscreenFrame.h"
@@ -229,6 +231,107 @@ TEST_P(DriverDrawTest, APictureCoversWhatIsBehindItOnlyWhereItsTexelsAreOpaque) 
         {320, {0, 0, 200, 255}, "wholly opaque picture"},
     };
     for (const auto& c : cases) expectPixelNear(c.x, c.expected, c.what);
+}
+
+// Where the window keeps its pixels between frames, each frame is redrawn only where it
+// changed, and shows what the same frame drawn whole shows: a scripted run of frames (a picture
+// moved by a fraction of a pixel, one turned under another, an added one fading, pixels replaced,
+// a picture gone, a render texture drawn into, a frame with no change, another clear colour)
+// drawn once redrawing changes and once whole, pixel for pixel the same.
+TEST_P(DriverDrawTest, AFrameRedrawnWhereItChangedShowsWhatItShowsDrawnWhole) {  // [Engine][Render]
+    if (!sdl->redrawsChangesOnly()) GTEST_SKIP() << GetParam() << " draws every frame whole";
+    auto gradientPixels = [](int w, int h, uint8_t blue, uint8_t alpha) {
+        std::vector<uint8_t> data(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < data.size(); i += 4) {
+            data[i] = uint8_t((i / 4) % size_t(w) * 255 / size_t(w));
+            data[i + 1] = uint8_t((i / 4) / size_t(w) * 255 / size_t(h));
+            data[i + 2] = blue;
+            data[i + 3] = alpha;
+        }
+        return data;
+    };
+    auto gradient = [&](int w, int h, uint8_t blue, uint8_t alpha) {
+        return Texture2D::createWithPixels(gradientPixels(w, h, blue, alpha), w, h);
+    };
+    // The scene anew for each run: a background over the top three quarters of the frame (one
+    // texel a pixel) and four pictures over it.
+    struct Scene {
+        Sprite *moved, *turned, *faded, *replaced;
+        RenderTexture* target;
+    };
+    auto build = [&] {
+        scene->removeAllChildren();
+        auto* background = Sprite::createWithTexture(gradient(kWidth, kHeight * 3 / 4, 60, 255));
+        background->setPosition(kWidth, 2 * kHeight - kHeight * 3 / 4);
+        scene->addChild(background);
+        auto add = [&](Texture2D* texture, float x, float y) {
+            auto* sprite = Sprite::createWithTexture(texture);
+            sprite->setPosition(x, y);
+            scene->addChild(sprite);
+            return sprite;
+        };
+        Scene s{add(gradient(40, 30, 200, 160), 300, 200), add(gradient(50, 50, 20, 255), 340, 220),
+                add(gradient(30, 30, 250, 255), 900, 400), add(gradient(20, 20, 100, 255), 1200, 1500),
+                RenderTexture::create(40, 40)};
+        s.turned->setRotation(10);
+        s.faded->setAdditive(true);
+        // Unchanged, reaching four pixels into the tiles the moved picture changes: redrawn there too.
+        add(gradient(20, 20, 180, 255), 244, 200);
+        s.target->setPosition(1000, 1700);
+        s.target->clear({200, 40, 40, 255});
+        scene->addChild(s.target);
+        return s;
+    };
+    const std::vector<std::function<void(Scene&)>> changes = {
+        [](Scene&) {},
+        [](Scene& s) { s.moved->setPosition(303.25f, 197.5f); },
+        [](Scene&) {},  // nothing changes
+        [](Scene& s) { s.turned->setRotation(23); },
+        [](Scene& s) { s.faded->setOpacity(100); },
+        [&](Scene& s) { s.replaced->getTexture()->setPixels(gradientPixels(20, 20, 250, 128), 20, 20); },
+        [](Scene& s) { s.moved->removeFromParent(); },
+        [](Scene& s) { s.target->clear({40, 40, 200, 255}); },  // drawn into between frames
+        [&](Scene&) { director->setClearColor({30, 90, 10, 255}); },
+    };
+    auto run = [&](bool changesOnly, std::vector<double>* shares) {
+        EXPECT_EQ(sdl->setRedrawChangesOnly(changesOnly), changesOnly);
+        director->setClearColor({0, 0, 0, 255});
+        Scene s = build();
+        std::vector<std::vector<uint8_t>> frames;
+        for (const auto& change : changes) {
+            change(s);
+            step();
+            if (shares) shares->push_back(sdl->getRedrawnShare());
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            EXPECT_TRUE(sdl->readPixels(rgba, w, h));
+            frames.push_back(std::move(rgba));
+        }
+        return frames;
+    };
+    std::vector<double> shares;
+    const auto redrawn = run(true, &shares);
+    const auto whole = run(false, nullptr);
+    ASSERT_EQ(redrawn.size(), whole.size());
+    for (size_t frame = 0; frame < redrawn.size(); ++frame) {
+        ASSERT_EQ(redrawn[frame].size(), whole[frame].size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < redrawn[frame].size(); i += 4) {
+            // A window's alpha is the driver's business.
+            if (std::equal(&redrawn[frame][i], &redrawn[frame][i] + 3, &whole[frame][i])) continue;
+            if (differing++ == 0) first = i / 4;
+        }
+        EXPECT_EQ(differing, 0u) << "frame " << frame << ", first at x " << first % kWidth << " y " << first / kWidth;
+    }
+    // And it did redraw only in part: the first frame whole, one with no change not at all, the
+    // changes where they were, and all of a frame cleared to another colour.
+    EXPECT_EQ(shares.front(), 1);
+    EXPECT_EQ(shares[2], 0);
+    for (size_t frame : {1, 3, 4, 5, 6, 7}) {
+        EXPECT_GT(shares[frame], 0) << frame;
+        EXPECT_LT(shares[frame], 0.1) << frame;
+    }
+    EXPECT_EQ(shares.back(), 1);
 }
 
 TEST_P(DriverDrawTest, AnOpenGLWindowHasNoDepthOrStencilBuffer) {  // [Engine][Render]
