@@ -159,6 +159,13 @@ SDL_Surface* createOffscreenSurface(int widthPixels, int heightPixels, std::uniq
 // display's refresh (no vsync, so nothing tears that did not before). SDL's offscreen video
 // driver draws into a buffer that presenting leaves as it was.
 struct SdlRenderer::Redraw {
+    struct Box {
+        float left = 0, top = 0, right = 0, bottom = 0;  // pixels; none when empty
+        bool covers(const PixelRect& r) const {
+            return left <= float(r.x) && top <= float(r.y) && right >= float(r.x + r.w) && bottom >= float(r.y + r.h);
+        }
+    };
+
     ~Redraw() {
         if (glx) dlclose(glx);
     }
@@ -191,6 +198,45 @@ struct SdlRenderer::Redraw {
     std::vector<int> indices;  // each batch's from its first vertex
     std::vector<float> boxes;  // of every triangle: left, top, right, bottom
     std::vector<int> clipped;  // of a batch, the indices of the triangles that reach a rectangle
+
+    // Where the frame's first batch, an upright rectangle of an opaque picture drawn without
+    // blending (a background), sets every pixel whatever was there: clearing there first would
+    // change nothing. Empty when it is anything else.
+    Box firstBatchCovers() const {
+        if (batches.empty()) return {};
+        const Batch& batch = batches.front();
+        if (batch.blendMode != int(SDL_BLENDMODE_NONE) || batch.vertexCount != 4 || batch.indexCount != 6) return {};
+        const float* corners = &xy[2 * batch.firstVertex];
+        Box box{corners[0], corners[1], corners[0], corners[1]};
+        for (int i = 1; i < 4; ++i) {
+            box.left = std::min(box.left, corners[2 * i]);
+            box.right = std::max(box.right, corners[2 * i]);
+            box.top = std::min(box.top, corners[2 * i + 1]);
+            box.bottom = std::max(box.bottom, corners[2 * i + 1]);
+        }
+        // A vertex on each corner of the box...
+        bool atCorner[4] = {false, false, false, false};
+        for (int i = 0; i < 4; ++i) {
+            const bool left = corners[2 * i] == box.left, top = corners[2 * i + 1] == box.top;
+            if ((!left && corners[2 * i] != box.right) || (!top && corners[2 * i + 1] != box.bottom)) return {};
+            atCorner[(left ? 0 : 1) + (top ? 0 : 2)] = true;
+        }
+        if (!atCorner[0] || !atCorner[1] || !atCorner[2] || !atCorner[3]) return {};
+        // ...and two triangles of three of them each, sharing the two ends of a diagonal.
+        const int* t = &indices[batch.firstIndex];
+        int shared[3], sharedCount = 0;
+        for (int i = 0; i < 6; ++i) {
+            if (t[i] < 0 || t[i] > 3) return {};
+            if (i < 3 && (t[i] == t[(i + 1) % 3] || t[i + 3] == t[(i + 1) % 3 + 3])) return {};
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 3; j < 6; ++j)
+                if (t[i] == t[j]) shared[std::min(sharedCount++, 2)] = t[i];
+        if (sharedCount != 2 || corners[2 * shared[0]] == corners[2 * shared[1]] ||
+            corners[2 * shared[0] + 1] == corners[2 * shared[1] + 1])
+            return {};
+        return box;
+    }
 };
 
 void SdlRenderer::setWindowHints() {
@@ -740,13 +786,16 @@ void SdlRenderer::drawRecorded(bool whole) {
                 box[3] = std::max({a[1], b[1], c[1]});
             }
         }
+        const Redraw::Box covered = r.firstBatchCovers();
         for (const PixelRect& rect : *rects) {
             const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
             SDL_RenderSetClipRect(renderer_, &clip);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-            SDL_RenderFillRect(renderer_, &clip);
             const float left = float(rect.x), top = float(rect.y), right = float(rect.x + rect.w), bottom = float(rect.y + rect.h);
+            if (!covered.covers(rect)) {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+                SDL_RenderFillRect(renderer_, &clip);
+            }
             for (const Redraw::Batch& batch : r.batches) {
                 r.clipped.clear();
                 for (size_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3) {
