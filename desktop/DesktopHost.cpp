@@ -288,6 +288,8 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
             engine::EditBox* editing = engine::EditBox::getFocused();
             switch (event.type) {
             case SDL_QUIT: running = false; break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: sdl->redrawAll(); break;  // what the window's buffer held is gone
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateFrameSize();
                 // What the window showed is gone from the screen: shown whole again, not only what changes.
