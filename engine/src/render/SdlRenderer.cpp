@@ -843,6 +843,7 @@ void SdlRenderer::present() {
     frameDrawn_ = false;
     if (!redraw_ || !redraw_->on || !redraw_->copySubBuffer) {
         SDL_RenderPresent(renderer_);
+        if (redraw_) redraw_->unshown.clear();  // all shown
         return;
     }
     // Shown by copying what changed to the screen (in OpenGL's rows, counted from the bottom).
@@ -852,9 +853,25 @@ void SdlRenderer::present() {
     const unsigned long drawable = r.currentDrawable();
     const int width = getOutputWidth(), height = getOutputHeight();
     if (display && drawable) {
-        if (r.wholeUnshown) r.copySubBuffer(display, drawable, 0, 0, width, height);
-        else
-            for (const PixelRect& rect : r.unshown) r.copySubBuffer(display, drawable, rect.x, height - rect.y - rect.h, rect.w, rect.h);
+        auto copy = [&](const PixelRect& rect) { r.copySubBuffer(display, drawable, rect.x, height - rect.y - rect.h, rect.w, rect.h); };
+        if (r.wholeUnshown) {
+            copy({0, 0, width, height});
+        } else if (!r.unshown.empty()) {
+            // Each copy is a round trip to the X server: the rectangles go as one, their bounding
+            // box, unless that is more than twice as many pixels (changes far apart).
+            int left = width, top = height, right = 0, bottom = 0;
+            uint64_t changed = 0;
+            for (const PixelRect& rect : r.unshown) {
+                left = std::min(left, rect.x);
+                top = std::min(top, rect.y);
+                right = std::max(right, rect.x + rect.w);
+                bottom = std::max(bottom, rect.y + rect.h);
+                changed += uint64_t(rect.w) * uint64_t(rect.h);
+            }
+            if (uint64_t(right - left) * uint64_t(bottom - top) <= 2 * changed) copy({left, top, right - left, bottom - top});
+            else
+                for (const PixelRect& rect : r.unshown) copy(rect);
+        }
     } else {
         SDL_RenderPresent(renderer_);
         redrawAll();
