@@ -43,6 +43,26 @@ public:
     bool opaque = false;         // every pixel of it fully covers what is behind
 };
 
+// The box of pixels some vertices span (y down, as SDL counts).
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;  // none when all are 0
+    bool covers(const PixelRect& r) const {
+        return left <= float(r.x) && top <= float(r.y) && right >= float(r.x + r.w) && bottom >= float(r.y + r.h);
+    }
+};
+
+// Of `count` (at least one) points given as x, y pairs.
+Box boxOf(const float* xy, size_t count) {
+    Box box{xy[0], xy[1], xy[0], xy[1]};
+    for (size_t i = 1; i < count; ++i) {
+        box.left = std::min(box.left, xy[2 * i]);
+        box.right = std::max(box.right, xy[2 * i]);
+        box.top = std::min(box.top, xy[2 * i + 1]);
+        box.bottom = std::max(box.bottom, xy[2 * i + 1]);
+    }
+    return box;
+}
+
 uint64_t newPictureSerial() {
     static uint64_t last = 0;
     return ++last;
@@ -159,13 +179,6 @@ SDL_Surface* createOffscreenSurface(int widthPixels, int heightPixels, std::uniq
 // display's refresh (no vsync, so nothing tears that did not before). SDL's offscreen video
 // driver draws into a buffer that presenting leaves as it was.
 struct SdlRenderer::Redraw {
-    struct Box {
-        float left = 0, top = 0, right = 0, bottom = 0;  // pixels; none when empty
-        bool covers(const PixelRect& r) const {
-            return left <= float(r.x) && top <= float(r.y) && right >= float(r.x + r.w) && bottom >= float(r.y + r.h);
-        }
-    };
-
     ~Redraw() {
         if (glx) dlclose(glx);
     }
@@ -207,13 +220,7 @@ struct SdlRenderer::Redraw {
         const Batch& batch = batches.front();
         if (batch.blendMode != int(SDL_BLENDMODE_NONE) || batch.vertexCount != 4 || batch.indexCount != 6) return {};
         const float* corners = &xy[2 * batch.firstVertex];
-        Box box{corners[0], corners[1], corners[0], corners[1]};
-        for (int i = 1; i < 4; ++i) {
-            box.left = std::min(box.left, corners[2 * i]);
-            box.right = std::max(box.right, corners[2 * i]);
-            box.top = std::min(box.top, corners[2 * i + 1]);
-            box.bottom = std::max(box.bottom, corners[2 * i + 1]);
-        }
+        const Box box = boxOf(corners, 4);
         // A vertex on each corner of the box...
         bool atCorner[4] = {false, false, false, false};
         for (int i = 0; i < 4; ++i) {
@@ -402,13 +409,15 @@ void SdlRenderer::beginFrame(const Color4B& clearColor) {
     targets_.clear();
     SDL_SetRenderTarget(renderer_, nullptr);
     pixelsPerPoint_ = Director::getInstance()->getFrameScale();
-    outputHeight_ = float(getOutputHeight());
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    outputHeight_ = float(height);
     clearColor_ = clearColor;
     recording_ = redraw_ && redraw_->on;
     if (recording_) {
         // Cleared where it is redrawn, at the end.
         ++redraw_->frame;
-        redraw_->damage.begin(getOutputWidth(), getOutputHeight(), Signature().add(&clearColor, sizeof clearColor).value());
+        redraw_->damage.begin(width, height, Signature().add(&clearColor, sizeof clearColor).value());
         return;
     }
     redrawnShare_ = 1;
@@ -648,18 +657,12 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     if (recording_) {
         // What decides the draw's pixels, and the box of pixels it reaches.
         const float* xy = &batchXY_[2 * size_t(base)];
-        float left = xy[0], right = xy[0], top = xy[1], bottom = xy[1];
-        for (size_t i = 1; i < vertexCount; ++i) {
-            left = std::min(left, xy[2 * i]);
-            right = std::max(right, xy[2 * i]);
-            top = std::min(top, xy[2 * i + 1]);
-            bottom = std::max(bottom, xy[2 * i + 1]);
-        }
+        const Box box = boxOf(xy, vertexCount);
         Signature signature;
         signature.add(picture).add(uint64_t(blend)).add(xy, 2 * vertexCount * sizeof(float));
         signature.add(&batchColor_[size_t(base)], vertexCount * sizeof(Color4B));
         signature.add(&batchUV_[2 * size_t(base)], 2 * vertexCount * sizeof(float)).add(indices, indexCount * sizeof(int));
-        redraw_->damage.add(left, top, right, bottom, signature.value());
+        redraw_->damage.add(box.left, box.top, box.right, box.bottom, signature.value());
     }
     if (batchOneToOne_ && batchAntiAliased_)
         batchOneToOne_ = vertexCount == 4 && indexCount == 6 &&
@@ -677,13 +680,7 @@ bool SdlRenderer::lastQuadShowsTexelsOneToOne(int textureWide, int textureHigh) 
     const float* uv = &batchUV_[2 * first];
     constexpr float kTolerance = 1e-3f;  // of a pixel, or of a texel
     auto whole = [](float value) { return std::fabs(value - std::round(value)) < kTolerance; };
-    float left = xy[0], right = xy[0], top = xy[1], bottom = xy[1];
-    for (int i = 1; i < 4; ++i) {
-        left = std::min(left, xy[2 * i]);
-        right = std::max(right, xy[2 * i]);
-        top = std::min(top, xy[2 * i + 1]);
-        bottom = std::max(bottom, xy[2 * i + 1]);
-    }
+    const auto [left, top, right, bottom] = boxOf(xy, 4);
     if (!whole(left) || !whole(right) || !whole(top) || !whole(bottom) || right - left < 1 || bottom - top < 1)
         return false;
     // The texel column at the left and right edges and the rows at the top and bottom, known
@@ -786,7 +783,7 @@ void SdlRenderer::drawRecorded(bool whole) {
                 box[3] = std::max({a[1], b[1], c[1]});
             }
         }
-        const Redraw::Box covered = r.firstBatchCovers();
+        const Box covered = r.firstBatchCovers();
         for (const PixelRect& rect : *rects) {
             const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
             SDL_RenderSetClipRect(renderer_, &clip);
