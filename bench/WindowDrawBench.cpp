@@ -112,14 +112,16 @@ SdlRenderer* drawInto(benchmark::State& state, DriverWindow& window) {
 }
 
 // Draws into a window of `driver`, every frame, the scene `fill` puts together (`beforeFrame`
-// runs before each frame is stepped).
+// runs before each frame is stepped); `whole`: every frame drawn whole, even where the window
+// keeps its pixels and the frame did not change.
 void drawEveryFrame(benchmark::State& state, const std::string& driver, const std::function<void(Scene*)>& fill,
-                    const std::function<void()>& beforeFrame = {}) {
+                    const std::function<void()>& beforeFrame = {}, bool whole = false) {
     DriverWindow window(driver);
     Director* director = Director::getInstance();
     director->reset();
     SdlRenderer* sdl = drawInto(state, window);
     if (!sdl) return;
+    if (whole) sdl->setRedrawChangesOnly(false);
     director->setDrawingEnabled(true);
     auto* scene = Scene::create();
     fill(scene);
@@ -176,7 +178,7 @@ void drawOneScreen(benchmark::State& state, const std::string& driver) {
         sprite->setScale(2);
         sprite->setPosition(1536 / 2, 2048 / 2);
         scene->addChild(sprite);
-    });
+    }, {}, true);  // still: redrawn only where it changed, it would cost nothing
 }
 
 // Level 100 ten seconds in, drawn every frame: its full board of pets under the HUD (a few

@@ -14,6 +14,17 @@ constexpr uint64_t kPrime = 0x100000001b3ull;
 // for every other `word` from the same `value`.
 uint64_t fold(uint64_t value, uint64_t word) { return (value ^ word) * kPrime; }
 
+uint64_t area(const PixelRect& r) { return uint64_t(r.w) * uint64_t(r.h); }
+
+PixelRect around(const PixelRect& a, const PixelRect& b) {
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.w, b.x + b.w) - left, std::max(a.y + a.h, b.y + b.h) - top};
+}
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 } // namespace
 
 Signature& Signature::add(const void* bytes, size_t count) {
@@ -105,12 +116,53 @@ const std::vector<PixelRect>& FrameDamage::finish() {
         }
         std::swap(above, here);
     }
-    for (const PixelRect& r : rects_) redrawn += uint64_t(r.w) * uint64_t(r.h);
+    joinCheapRectangles();
+    for (const PixelRect& r : rects_) redrawn += area(r);
     const uint64_t all = uint64_t(width_) * uint64_t(height_);
     redrawnShare_ = all ? double(redrawn) / double(all) : 0;
     std::swap(previous_, current_);
     previousValid_ = true;
     return rects_;
+}
+
+// Joins, cheapest first, two rectangles into the one around them while that adds fewer pixels
+// than a rectangle costs. The rectangle around two may reach into others: they join it too (and
+// their pixels count as already redrawn), so that none overlaps another.
+void FrameDamage::joinCheapRectangles() {
+    if (rects_.size() < 2 || rects_.size() > kMostJoined) return;
+    for (;;) {
+        uint64_t cheapest = rectangleCost_;  // a join must add fewer pixels than this...
+        bool found = false;                  // ...or none, when it costs nothing
+        PixelRect best;
+        for (size_t i = 0; i < rects_.size(); ++i) {
+            for (size_t j = i + 1; j < rects_.size(); ++j) {
+                PixelRect joined = around(rects_[i], rects_[j]);
+                joined_.assign(rects_.size(), false);
+                joined_[i] = joined_[j] = true;
+                uint64_t covered = area(rects_[i]) + area(rects_[j]);
+                for (size_t k = 0; k < rects_.size(); ++k) {
+                    if (joined_[k] || !overlap(joined, rects_[k])) continue;
+                    joined = around(joined, rects_[k]);
+                    joined_[k] = true;
+                    covered += area(rects_[k]);
+                    k = size_t(-1);  // grown: every other rectangle is looked at again
+                }
+                const uint64_t added = area(joined) - covered;
+                if (added < cheapest || (!found && added == 0)) {
+                    cheapest = added;
+                    found = true;
+                    best = joined;
+                    bestJoined_ = joined_;
+                }
+            }
+        }
+        if (!found) return;
+        size_t kept = 0;
+        for (size_t k = 0; k < rects_.size(); ++k)
+            if (!bestJoined_[k]) rects_[kept++] = rects_[k];
+        rects_.resize(kept);
+        rects_.push_back(best);
+    }
 }
 
 } // namespace engine

@@ -31,6 +31,16 @@ private:
 class FrameDamage {
 public:
     static constexpr int kTile = 32;  // pixels a side
+    // What redrawing a rectangle costs beside its pixels (clipping to it, handing it each draw
+    // that reaches it, those draws' set-up again), as many pixels: rectangles are joined where
+    // that adds fewer. (On llvmpipe, level 100's 12 rectangles a frame joined into 3, for 8 % more
+    // pixels, took a fifth less of the main thread's time.)
+    static constexpr uint64_t kRectangleCost = 16 * kTile * kTile;
+    // At most this many rectangles are considered for joining (each join weighs every pair).
+    static constexpr size_t kMostJoined = 24;
+
+    // Rectangles are joined where that adds fewer than `pixels` (0: only where it adds none).
+    void setRectangleCost(uint64_t pixels) { rectangleCost_ = pixels; }
 
     // Starts a frame of that many pixels over a clear of that signature. A frame of another size
     // than the last, or after `invalidate`, is new everywhere.
@@ -38,8 +48,9 @@ public:
     // A draw within the box [left, right] × [top, bottom] of pixels (a box reaching into a pixel
     // reaches it; what lies outside the frame counts for nothing).
     void add(float left, float top, float right, float bottom, uint64_t signature);
-    // Ends the frame: the rectangles where it differs from the last finished one, covering every
-    // tile that changed (and only those), left to right, top to bottom.
+    // Ends the frame: rectangles, none overlapping another, where it differs from the last
+    // finished one. They cover every tile that changed, and the others only where joining two
+    // rectangles into the one around them adds fewer pixels than a rectangle costs.
     const std::vector<PixelRect>& finish();
     // The next frame is redrawn everywhere: what the output kept of this one cannot be trusted.
     void invalidate() { previousValid_ = false; }
@@ -48,6 +59,8 @@ public:
     double redrawnShare() const { return redrawnShare_; }
 
 private:
+    void joinCheapRectangles();
+
     // A run of changed tiles along a row of them, and the rectangle it is part of.
     struct Run {
         int first, last;
@@ -58,6 +71,8 @@ private:
     bool previousValid_ = false;
     std::vector<PixelRect> rects_;
     std::vector<Run> runsAbove_, runsHere_;  // kept so that a frame allocates nothing
+    std::vector<bool> joined_, bestJoined_;
+    uint64_t rectangleCost_ = kRectangleCost;
     double redrawnShare_ = 1;
 };
 

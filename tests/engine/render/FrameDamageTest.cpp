@@ -1,9 +1,12 @@
 // Where a frame differs from the last: the tiles that what changed reaches, joined into
-// rectangles, and everything when the last frame's pixels cannot be trusted.
+// rectangles, rectangles joined where that costs less than redrawing them apart, and
+// everything when the last frame's pixels cannot be trusted.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@ struct Draw {
 
 const std::vector<PixelRect>& drawFrame(FrameDamage& damage, const std::vector<Draw>& draws, uint64_t clear = 1,
                                         int width = kWidth, int height = kHeight) {
+    damage.setRectangleCost(0);  // the tiles' rectangles as they are (joining is tested below)
     damage.begin(width, height, clear);
     for (const Draw& d : draws) damage.add(d.left, d.top, d.right, d.bottom, d.signature);
     return damage.finish();
@@ -97,6 +101,118 @@ TEST(FrameDamage, AFrameWhoseLastCannotBeTrustedIsNewEverywhere) {  // [Engine][
     EXPECT_DOUBLE_EQ(damage.redrawnShare(), 0);
 
     EXPECT_TRUE(drawFrame(damage, draws, 2, 0, 0).empty()) << "a frame of no pixels has nothing to redraw";
+}
+
+// Joining, in a frame of 20 × 20 tiles, each draw a tile of its own changed: what is redrawn
+// covers every changed tile, no two rectangles overlap, and rectangles are joined exactly where
+// the one around them adds fewer pixels than a rectangle costs.
+TEST(FrameDamage, JoinsRectanglesWhereTheOneAroundThemCostsLess) {  // [Engine][Render]
+    constexpr int kTile = FrameDamage::kTile, kSide = 20 * kTile;
+    constexpr uint64_t kCost = FrameDamage::kRectangleCost;  // in tiles: 16
+    static_assert(kCost == 16 * kTile * kTile, "the cases below count on it");
+    struct Tile {
+        int column, row;
+    };
+    struct JoinCase {
+        std::string name;
+        std::vector<Tile> changed;
+        std::vector<PixelRect> redrawn;  // in any order
+    };
+    auto tiles = [](int column, int row, int columns, int rows) {
+        return PixelRect{column * kTile, row * kTile, columns * kTile, rows * kTile};
+    };
+    auto block = [](int column, int row, int columns, int rows) {
+        std::vector<Tile> out;
+        for (int r = row; r < row + rows; ++r)
+            for (int c = column; c < column + columns; ++c) out.push_back({c, r});
+        return out;
+    };
+    auto with = [](std::vector<Tile> a, const std::vector<Tile>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<JoinCase> cases = {
+        // A staircase (a row of 8 tiles over one of 10): 2 tiles more make one rectangle.
+        {"a staircase becomes one rectangle", with(block(0, 0, 8, 1), block(0, 1, 10, 1)), {tiles(0, 0, 10, 2)}},
+        // Far apart, the rectangle around them would add 19 × 2 - 2 = 36 tiles.
+        {"two rectangles far apart stay apart", {{0, 0}, {18, 1}}, {tiles(0, 0, 1, 1), tiles(18, 1, 1, 1)}},
+        // 15 tiles added joins; 16, as much as a rectangle costs, does not.
+        {"a join adding a tile less than a rectangle costs is made", {{0, 0}, {0, 16}}, {tiles(0, 0, 1, 17)}},
+        {"a join adding as much as a rectangle costs is not",
+         {{0, 0}, {0, 17}}, {tiles(0, 0, 1, 1), tiles(0, 17, 1, 1)}},
+        // The rows of 4 tiles above and under one of 20: the rectangle around those two (4 tiles
+        // added) would reach into the long one, which then joins too: 32 tiles added, too many.
+        {"a join reaching into another rectangle takes it in, or is not made",
+         with(with(block(2, 0, 4, 1), block(0, 1, 20, 1)), block(2, 2, 4, 1)),
+         {tiles(2, 0, 4, 1), tiles(0, 1, 20, 1), tiles(2, 2, 4, 1)}},
+        {"a ring of four rectangles joins into one", with(with(block(0, 0, 4, 1), block(0, 3, 4, 1)),
+                                                              with(block(0, 1, 1, 2), block(3, 1, 1, 2))),
+         {tiles(0, 0, 4, 4)}},
+    };
+    for (const JoinCase& c : cases) {
+        FrameDamage damage;
+        damage.begin(kSide, kSide, 1);
+        damage.finish();
+        damage.begin(kSide, kSide, 1);
+        for (const Tile& t : c.changed)
+            damage.add(float(t.column * kTile + 1), float(t.row * kTile + 1), float(t.column * kTile + 2),
+                       float(t.row * kTile + 2), 100 + uint64_t(t.row) * 20 + uint64_t(t.column));
+        std::vector<PixelRect> redrawn = damage.finish();
+        auto order = [](const PixelRect& a, const PixelRect& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); };
+        std::sort(redrawn.begin(), redrawn.end(), order);
+        std::vector<PixelRect> expected = c.redrawn;
+        std::sort(expected.begin(), expected.end(), order);
+        EXPECT_EQ(redrawn, expected) << c.name;
+        double area = 0;
+        for (const PixelRect& r : expected) area += double(r.w) * r.h;
+        EXPECT_DOUBLE_EQ(damage.redrawnShare(), area / (double(kSide) * kSide)) << c.name << ": the joined pixels count";
+    }
+}
+
+// Whatever changed, the rectangles cover it and never overlap: the tiles of scattered draws,
+// many frames of them.
+TEST(FrameDamage, JoinedRectanglesCoverWhatChangedAndNeverOverlap) {  // [Engine][Render]
+    constexpr int kTile = FrameDamage::kTile, kColumns = 24, kRows = 32;
+    FrameDamage damage;
+    uint32_t seed = 7;
+    auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(below));
+    };
+    std::vector<uint64_t> before(kColumns * kRows, 0);
+    for (int frame = 0; frame < 200; ++frame) {
+        // A few boxes (up to 16 tiles wide and 3 high) somewhere each frame; the rest as before.
+        std::vector<uint64_t> now = before;
+        for (int box = next(12); box > 0; --box) {
+            const int column = next(kColumns), row = next(kRows), wide = 1 + next(16), high = 1 + next(3);
+            for (int r = row; r < std::min(kRows, row + high); ++r)
+                for (int c = column; c < std::min(kColumns, column + wide); ++c) now[size_t(r * kColumns + c)] = 1000 + frame;
+        }
+        damage.begin(kColumns * kTile, kRows * kTile, 1);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                damage.add(float(c * kTile), float(r * kTile), float(c * kTile + 1), float(r * kTile + 1),
+                           now[size_t(r * kColumns + c)]);
+        const std::vector<PixelRect>& rects = damage.finish();
+        if (frame == 0) {
+            before = now;
+            continue;
+        }
+        std::vector<int> coveredBy(kColumns * kRows, 0);
+        for (const PixelRect& r : rects) {
+            ASSERT_EQ(r.x % kTile, 0);
+            ASSERT_EQ(r.y % kTile, 0);
+            for (int y = r.y / kTile; y < (r.y + r.h) / kTile; ++y)
+                for (int x = r.x / kTile; x < (r.x + r.w) / kTile; ++x) ++coveredBy[size_t(y * kColumns + x)];
+        }
+        for (size_t i = 0; i < coveredBy.size(); ++i) {
+            ASSERT_LE(coveredBy[i], 1) << "frame " << frame << ": tile " << i << " in two rectangles";
+            if (now[i] != before[i]) {
+                ASSERT_EQ(coveredBy[i], 1) << "frame " << frame << ": changed tile " << i << " left out";
+            }
+        }
+        before = now;
+    }
 }
 
 } // namespace
