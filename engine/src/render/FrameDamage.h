@@ -33,9 +33,11 @@ public:
     static constexpr int kTile = 32;  // pixels a side
     // What redrawing a rectangle costs beside its pixels (clipping to it, handing it each draw
     // that reaches it, those draws' set-up again), as many pixels: rectangles are joined where
-    // that adds fewer. (On llvmpipe, level 100's 12 rectangles a frame joined into 3, for 8 % more
-    // pixels, took a fifth less of the main thread's time.)
-    static constexpr uint64_t kRectangleCost = 16 * kTile * kTile;
+    // that adds fewer. On llvmpipe a rectangle less saves the main thread 15-30 µs, what drawing
+    // 4-7 tiles of a level's board takes on two threads. (Level 100's 12 rectangles a frame
+    // become 7, for 3 % more pixels: its frame takes a tenth less with llvmpipe's own thread
+    // count, the same on two threads. At 16 tiles they became 3, for 8 % more: no better.)
+    static constexpr uint64_t kRectangleCost = 6 * kTile * kTile;
     // At most this many rectangles are considered for joining (each join weighs every pair).
     static constexpr size_t kMostJoined = 24;
 

@@ -108,8 +108,8 @@ TEST(FrameDamage, AFrameWhoseLastCannotBeTrustedIsNewEverywhere) {  // [Engine][
 // the one around them adds fewer pixels than a rectangle costs.
 TEST(FrameDamage, JoinsRectanglesWhereTheOneAroundThemCostsLess) {  // [Engine][Render]
     constexpr int kTile = FrameDamage::kTile, kSide = 20 * kTile;
-    constexpr uint64_t kCost = FrameDamage::kRectangleCost;  // in tiles: 16
-    static_assert(kCost == 16 * kTile * kTile, "the cases below count on it");
+    constexpr uint64_t kCost = FrameDamage::kRectangleCost;  // in tiles: 6
+    static_assert(kCost == 6 * kTile * kTile, "the cases below count on it");
     struct Tile {
         int column, row;
     };
@@ -136,10 +136,10 @@ TEST(FrameDamage, JoinsRectanglesWhereTheOneAroundThemCostsLess) {  // [Engine][
         {"a staircase becomes one rectangle", with(block(0, 0, 8, 1), block(0, 1, 10, 1)), {tiles(0, 0, 10, 2)}},
         // Far apart, the rectangle around them would add 19 × 2 - 2 = 36 tiles.
         {"two rectangles far apart stay apart", {{0, 0}, {18, 1}}, {tiles(0, 0, 1, 1), tiles(18, 1, 1, 1)}},
-        // 15 tiles added joins; 16, as much as a rectangle costs, does not.
-        {"a join adding a tile less than a rectangle costs is made", {{0, 0}, {0, 16}}, {tiles(0, 0, 1, 17)}},
+        // 5 tiles added joins; 6, as much as a rectangle costs, does not.
+        {"a join adding a tile less than a rectangle costs is made", {{0, 0}, {0, 6}}, {tiles(0, 0, 1, 7)}},
         {"a join adding as much as a rectangle costs is not",
-         {{0, 0}, {0, 17}}, {tiles(0, 0, 1, 1), tiles(0, 17, 1, 1)}},
+         {{0, 0}, {0, 7}}, {tiles(0, 0, 1, 1), tiles(0, 7, 1, 1)}},
         // The rows of 4 tiles above and under one of 20: the rectangle around those two (4 tiles
         // added) would reach into the long one, which then joins too: 32 tiles added, too many.
         {"a join reaching into another rectangle takes it in, or is not made",
