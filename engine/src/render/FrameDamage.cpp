@@ -131,8 +131,10 @@ const std::vector<PixelRect>& FrameDamage::finish() {
 void FrameDamage::joinCheapRectangles() {
     if (rects_.size() < 2 || rects_.size() > kMostJoined) return;
     for (;;) {
-        uint64_t cheapest = rectangleCost_;  // a join must add fewer pixels than this...
-        bool found = false;                  // ...or none, when it costs nothing
+        // A join is worth it when it adds fewer pixels than a rectangle costs, or (with a cost
+        // of 0) none at all; of those, the one adding fewest.
+        uint64_t cheapest = rectangleCost_;
+        bool found = false;
         PixelRect best;
         for (size_t i = 0; i < rects_.size(); ++i) {
             for (size_t j = i + 1; j < rects_.size(); ++j) {
