@@ -14,13 +14,6 @@ constexpr uint64_t kPrime = 0x100000001b3ull;
 // for every other `word` from the same `value`.
 uint64_t fold(uint64_t value, uint64_t word) { return (value ^ word) * kPrime; }
 
-uint64_t area(const PixelRect& r) { return uint64_t(r.w) * uint64_t(r.h); }
-
-PixelRect around(const PixelRect& a, const PixelRect& b) {
-    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    return {left, top, std::max(a.x + a.w, b.x + b.w) - left, std::max(a.y + a.h, b.y + b.h) - top};
-}
-
 bool overlap(const PixelRect& a, const PixelRect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }

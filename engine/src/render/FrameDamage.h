@@ -5,6 +5,7 @@
 // whose signature is the last frame's shows the same pixels again (the same draws, in the same
 // order, give the same pixels); the others are joined into rectangles to redraw.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,14 @@ struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;  // pixels, y down
     bool operator==(const PixelRect&) const = default;
 };
+
+inline uint64_t area(const PixelRect& r) { return uint64_t(r.w) * uint64_t(r.h); }
+
+// The smallest rectangle holding both.
+inline PixelRect around(const PixelRect& a, const PixelRect& b) {
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.w, b.x + b.w) - left, std::max(a.y + a.h, b.y + b.h) - top};
+}
 
 // Builds the signature of a draw from what decides its pixels, a few bytes at a time. Any
 // change to what was added changes it (each step is a one-to-one map of the value so far).

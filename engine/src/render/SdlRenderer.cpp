@@ -209,7 +209,7 @@ struct SdlRenderer::Redraw {
     std::vector<float> xy, uv;
     std::vector<Color4B> colors;
     std::vector<int> indices;  // each batch's from its first vertex
-    std::vector<float> boxes;  // of every triangle: left, top, right, bottom
+    std::vector<Box> boxes;    // of every triangle
     std::vector<int> clipped;  // of a batch, the indices of the triangles that reach a rectangle
 
     // Where the frame's first batch, an upright rectangle of an opaque picture drawn without
@@ -769,18 +769,15 @@ void SdlRenderer::drawRecorded(bool whole) {
         redrawnShare_ = 1;
     } else {
         // Each triangle's box, to hand each rectangle only the triangles that reach it.
-        r.boxes.resize(r.indices.size() / 3 * 4);
+        r.boxes.resize(r.indices.size() / 3);
         for (const Redraw::Batch& batch : r.batches) {
             const float* xy = &r.xy[2 * batch.firstVertex];
             for (size_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3) {
-                float* box = &r.boxes[i / 3 * 4];
                 const float* a = &xy[2 * r.indices[i]];
                 const float* b = &xy[2 * r.indices[i + 1]];
                 const float* c = &xy[2 * r.indices[i + 2]];
-                box[0] = std::min({a[0], b[0], c[0]});
-                box[1] = std::min({a[1], b[1], c[1]});
-                box[2] = std::max({a[0], b[0], c[0]});
-                box[3] = std::max({a[1], b[1], c[1]});
+                r.boxes[i / 3] = {std::min({a[0], b[0], c[0]}), std::min({a[1], b[1], c[1]}), std::max({a[0], b[0], c[0]}),
+                                  std::max({a[1], b[1], c[1]})};
             }
         }
         const Box covered = r.firstBatchCovers();
@@ -796,9 +793,9 @@ void SdlRenderer::drawRecorded(bool whole) {
             for (const Redraw::Batch& batch : r.batches) {
                 r.clipped.clear();
                 for (size_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3) {
-                    const float* box = &r.boxes[i / 3 * 4];
+                    const Box& box = r.boxes[i / 3];
                     // Reaching into the rectangle, or placed nowhere (left to SDL, as a whole frame would).
-                    if (!(box[2] < left || box[0] > right || box[3] < top || box[1] > bottom))
+                    if (!(box.right < left || box.left > right || box.bottom < top || box.top > bottom))
                         r.clipped.insert(r.clipped.end(), {r.indices[i], r.indices[i + 1], r.indices[i + 2]});
                 }
                 if (!r.clipped.empty()) submitBatch(batch, r.clipped.data(), r.clipped.size());
@@ -856,16 +853,13 @@ void SdlRenderer::present() {
         } else if (!r.unshown.empty()) {
             // Each copy is a round trip to the X server: the rectangles go as one, their bounding
             // box, unless that is more than twice as many pixels (changes far apart).
-            int left = width, top = height, right = 0, bottom = 0;
+            PixelRect box = r.unshown.front();
             uint64_t changed = 0;
             for (const PixelRect& rect : r.unshown) {
-                left = std::min(left, rect.x);
-                top = std::min(top, rect.y);
-                right = std::max(right, rect.x + rect.w);
-                bottom = std::max(bottom, rect.y + rect.h);
-                changed += uint64_t(rect.w) * uint64_t(rect.h);
+                box = around(box, rect);
+                changed += area(rect);
             }
-            if (uint64_t(right - left) * uint64_t(bottom - top) <= 2 * changed) copy({left, top, right - left, bottom - top});
+            if (area(box) <= 2 * changed) copy(box);
             else
                 for (const PixelRect& rect : r.unshown) copy(rect);
         }
