@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& data : parsed) {
         engine::Armature* armature = engine::Armature::create(data->name);
         BQ_FUZZ_CHECK(armature != nullptr);
-        BQ_FUZZ_CHECK(armature->getBoneCount() == data->bones.size());
+        // A name given twice in the file: the later armature is the one kept, and built.
+        const auto kept = manager->getArmatureData(data->name);
+        BQ_FUZZ_CHECK(kept != nullptr);
+        BQ_FUZZ_CHECK(armature->getBoneCount() == kept->bones.size());
         scene->addChild(armature);
         for (const auto& [name, movement] : data->movements) {
             armature->getAnimation()->play(name, blend);
