@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +39,26 @@ std::string Input::rest() {
 }
 
 namespace {
+constexpr const char* kScratchPrefix = "bq-fuzz-";
+
+// Scratch folders of processes that are gone. libFuzzer ends a process whose input crashed (and
+// each try while it minimises a crash) without running destructors, so the one below never
+// removed their folders. Each folder is named after its process: the next process removes them.
+void removeScratchOfEndedProcesses(const std::string& root) {
+    const std::string prefix = kScratchPrefix;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* after = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &after, 10);
+        if (pid <= 0 || !after || *after != '-') continue;  // not named after a process
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+        std::error_code ignored;
+        std::filesystem::remove_all(it->path(), ignored);
+    }
+}
+
 struct Scratch {
     std::string path;
     Scratch() {
@@ -46,7 +68,8 @@ struct Scratch {
         std::error_code error;
         if (const char* chosen = std::getenv("BQ_FUZZ_TMPDIR"); chosen && *chosen) root = chosen;
         else if (std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) root = "/dev/shm";
-        std::string base = root + "/bq-fuzz-XXXXXX";
+        removeScratchOfEndedProcesses(root);
+        std::string base = root + "/" + kScratchPrefix + std::to_string(getpid()) + "-XXXXXX";
         if (!mkdtemp(base.data())) {
             std::perror("bq-fuzz: mkdtemp");
             std::abort();
