@@ -52,7 +52,7 @@ void removeScratchOfEndedProcesses(const std::string& root) {
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         char* after = nullptr;
         const long pid = std::strtol(name.c_str() + prefix.size(), &after, 10);
-        if (pid <= 0 || !after || *after != '-') continue;  // not named after a process
+        if (pid <= 0 || *after != '-') continue;  // not named after a process
         if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
         std::error_code ignored;
         std::filesystem::remove_all(it->path(), ignored);
