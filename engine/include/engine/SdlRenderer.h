@@ -146,6 +146,7 @@ private:
     std::vector<float> batchUV_;
     std::vector<int> batchIndices_;
     SDL_Texture* batchTexture_ = nullptr;
+    uint64_t batchPicture_ = 0;  // the serial of what it shows
     BlendMode batchBlend_ = BlendMode::NORMAL;
     bool batchTextured_ = false;
     bool batchPremultiplied_ = false;

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/ResidentPages.h"
 #include "engine/Texture2D.h"
 #include "render/FrameDamage.h"
+#include "render/GlTextureCopier.h"
 
 namespace engine {
 
@@ -61,6 +63,41 @@ Box boxOf(const float* xy, size_t count) {
         box.bottom = std::max(box.bottom, xy[2 * i + 1]);
     }
     return box;
+}
+
+// The texels at the left, top, right and bottom edges of a quad's box (four x, y pairs and
+// their texture coordinates, of a texture that many texels in size) where it shows them one to
+// one on whole pixels, upright or mirrored (right below left, or bottom above top); none when it
+// is anything else.
+struct TexelSpan {
+    float left, top, right, bottom;
+};
+std::optional<TexelSpan> texelsShownOneToOne(const float* xy, const float* uv, int textureWide, int textureHigh) {
+    constexpr float kTolerance = 1e-3f;  // of a pixel, or of a texel
+    auto whole = [](float value) { return std::fabs(value - std::round(value)) < kTolerance; };
+    const auto [left, top, right, bottom] = boxOf(xy, 4);
+    if (!whole(left) || !whole(right) || !whole(top) || !whole(bottom) || right - left < 1 || bottom - top < 1)
+        return std::nullopt;
+    // The texel column at the left and right edges and the rows at the top and bottom, known
+    // once a corner there is met.
+    float leftU = NAN, rightU = NAN, topV = NAN, bottomV = NAN;
+    for (int i = 0; i < 4; ++i) {
+        const float x = xy[2 * i], y = xy[2 * i + 1];
+        const bool atLeft = std::fabs(x - left) < kTolerance, atTop = std::fabs(y - top) < kTolerance;
+        if (!atLeft && std::fabs(x - right) >= kTolerance) return std::nullopt;  // not upright
+        if (!atTop && std::fabs(y - bottom) >= kTolerance) return std::nullopt;
+        const float u = uv[2 * i] * float(textureWide), v = uv[2 * i + 1] * float(textureHigh);
+        float& columnU = atLeft ? leftU : rightU;
+        float& rowV = atTop ? topV : bottomV;
+        if (std::isnan(columnU)) columnU = u;
+        else if (std::fabs(columnU - u) >= kTolerance) return std::nullopt;  // texels run across the quad
+        if (std::isnan(rowV)) rowV = v;
+        else if (std::fabs(rowV - v) >= kTolerance) return std::nullopt;
+    }
+    if (!whole(leftU) || !whole(topV) || std::fabs(std::fabs(rightU - leftU) - (right - left)) >= kTolerance ||
+        std::fabs(std::fabs(bottomV - topV) - (bottom - top)) >= kTolerance)
+        return std::nullopt;
+    return TexelSpan{std::round(leftU), std::round(topV), std::round(rightU), std::round(bottomV)};
 }
 
 uint64_t newPictureSerial() {
@@ -202,6 +239,7 @@ struct SdlRenderer::Redraw {
     // The frame's draws so far, as batches handed to SDL would be.
     struct Batch {
         SDL_Texture* texture;
+        uint64_t picture;  // the serial of what the texture showed
         int blendMode, sampling;
         size_t firstVertex, vertexCount, firstIndex, indexCount;
     };
@@ -243,6 +281,44 @@ struct SdlRenderer::Redraw {
             corners[2 * shared[0] + 1] == corners[2 * shared[1] + 1])
             return {};
         return box;
+    }
+
+    // On OpenGL, a first batch that covers (`covered`, from firstBatchCovers) and shows its
+    // picture upright, one texel a pixel, in one colour, is put into the rectangles it covers by
+    // copying rather than drawn there (GlTextureCopier): the same pixels, for far less on a
+    // software rasteriser. What it shows, and `seen`, the part of the output it is seen in; none
+    // when it is anything else.
+    std::unique_ptr<GlTextureCopier> copier;
+    std::vector<GlTextureCopier::Copy> copies;
+    std::optional<GlTextureCopier::Picture> copyableFirstBatch(const Box& covered, const PixelRect& output,
+                                                               PixelRect& seen) const {
+        if (!copier || covered.right <= covered.left) return std::nullopt;
+        const Batch& batch = batches.front();
+        if (!batch.texture) return std::nullopt;
+        const Color4B* color = &colors[batch.firstVertex];
+        if (color[1] != color[0] || color[2] != color[0] || color[3] != color[0]) return std::nullopt;
+        int wide = 0, high = 0;
+        if (SDL_QueryTexture(batch.texture, nullptr, nullptr, &wide, &high) != 0) return std::nullopt;
+        const auto texels = texelsShownOneToOne(&xy[2 * batch.firstVertex], &uv[2 * batch.firstVertex], wide, high);
+        if (!texels || texels->right < texels->left || texels->bottom < texels->top) return std::nullopt;  // mirrored
+        // Only what is seen of it (a background may reach past the window).
+        const int left = std::max(output.x, int(covered.left)), top = std::max(output.y, int(covered.top));
+        const int right = std::min(output.x + output.w, int(covered.right));
+        const int bottom = std::min(output.y + output.h, int(covered.bottom));
+        if (right <= left || bottom <= top) return std::nullopt;
+        seen = {left, top, right - left, bottom - top};
+        const int texelLeft = int(texels->left) + left - int(covered.left), texelTop = int(texels->top) + top - int(covered.top);
+        return GlTextureCopier::Picture{batch.texture, batch.picture, color[0], batch.sampling, texelLeft, texelTop,
+                                        texelLeft + seen.w, texelTop + seen.h};
+    }
+    // Copies `shown`, seen in `seen`, into the rectangles it covers; whether it did.
+    bool copyFirstBatch(const GlTextureCopier::Picture& shown, const PixelRect& seen, const Box& covered,
+                        const std::vector<PixelRect>& rects, int outputHigh) {
+        copies.clear();
+        for (const PixelRect& rect : rects) {
+            if (covered.covers(rect)) copies.push_back({rect.x - seen.x, rect.y - seen.y, rect});
+        }
+        return copier->copy(shown, copies, outputHigh);
     }
 };
 
@@ -307,8 +383,10 @@ void SdlRenderer::findHowOutputKeepsPixels() {
         (std::strcmp(info.name, "opengl") != 0 && std::strcmp(info.name, "opengles2") != 0))
         return;
     const char* video = SDL_GetCurrentVideoDriver();
+    const bool opengl = std::strcmp(info.name, "opengl") == 0;
     if (video && std::strcmp(video, "offscreen") == 0) {
         redraw_ = std::make_unique<Redraw>();  // an EGL pixel buffer, which presenting leaves as it is
+        if (opengl) redraw_->copier = GlTextureCopier::create(renderer_);
         return;
     }
     if (!video || std::strcmp(video, "x11") != 0 || (info.flags & SDL_RENDERER_PRESENTVSYNC)) return;
@@ -342,6 +420,7 @@ void SdlRenderer::findHowOutputKeepsPixels() {
     for (const char* at = extensions ? std::strstr(extensions, name.c_str()) : nullptr; at; at = std::strstr(at + 1, name.c_str())) {
         const char after = at[name.size()];
         if ((at == extensions || at[-1] == ' ') && (after == ' ' || after == '\0')) {
+            if (opengl) redraw->copier = GlTextureCopier::create(renderer_);
             redraw_ = std::move(redraw);
             return;
         }
@@ -360,6 +439,7 @@ bool SdlRenderer::redrawsChangesOnly() const { return redraw_ && redraw_->on; }
 
 void SdlRenderer::redrawAll() {
     if (!redraw_) return;
+    if (redraw_->copier) redraw_->copier->forget();
     redraw_->damage.invalidate();
     redraw_->wholeUnshown = true;
 }
@@ -634,6 +714,7 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
     if (!batchIndices_.empty() && (sdlTexture != batchTexture_ || !sameBlend || batchTextured_ != bool(texture)))
         flush();
     batchTexture_ = sdlTexture;
+    batchPicture_ = picture;
     batchBlend_ = blend;
     batchPremultiplied_ = premultiplied;
     batchTextured_ = texture != nullptr;
@@ -676,31 +757,7 @@ void SdlRenderer::drawBatched(Texture2D* texture, const Vertex* vertices, size_t
 // rasteriser far less over a full-screen picture and draws the same pixels.
 bool SdlRenderer::lastQuadShowsTexelsOneToOne(int textureWide, int textureHigh) const {
     const size_t first = batchColor_.size() - 4;
-    const float* xy = &batchXY_[2 * first];
-    const float* uv = &batchUV_[2 * first];
-    constexpr float kTolerance = 1e-3f;  // of a pixel, or of a texel
-    auto whole = [](float value) { return std::fabs(value - std::round(value)) < kTolerance; };
-    const auto [left, top, right, bottom] = boxOf(xy, 4);
-    if (!whole(left) || !whole(right) || !whole(top) || !whole(bottom) || right - left < 1 || bottom - top < 1)
-        return false;
-    // The texel column at the left and right edges and the rows at the top and bottom, known
-    // once a corner there is met.
-    float leftU = NAN, rightU = NAN, topV = NAN, bottomV = NAN;
-    for (int i = 0; i < 4; ++i) {
-        const float x = xy[2 * i], y = xy[2 * i + 1];
-        const bool atLeft = std::fabs(x - left) < kTolerance, atTop = std::fabs(y - top) < kTolerance;
-        if (!atLeft && std::fabs(x - right) >= kTolerance) return false;  // not upright
-        if (!atTop && std::fabs(y - bottom) >= kTolerance) return false;
-        const float u = uv[2 * i] * float(textureWide), v = uv[2 * i + 1] * float(textureHigh);
-        float& columnU = atLeft ? leftU : rightU;
-        float& rowV = atTop ? topV : bottomV;
-        if (std::isnan(columnU)) columnU = u;
-        else if (std::fabs(columnU - u) >= kTolerance) return false;  // texels run across the quad
-        if (std::isnan(rowV)) rowV = v;
-        else if (std::fabs(rowV - v) >= kTolerance) return false;
-    }
-    return whole(leftU) && whole(topV) && std::fabs(std::fabs(rightU - leftU) - (right - left)) < kTolerance &&
-           std::fabs(std::fabs(bottomV - topV) - (bottom - top)) < kTolerance;
+    return texelsShownOneToOne(&batchXY_[2 * first], &batchUV_[2 * first], textureWide, textureHigh).has_value();
 }
 
 void SdlRenderer::flush() {
@@ -712,7 +769,7 @@ void SdlRenderer::flush() {
     const SDL_ScaleMode sampling = batchAntiAliased_ && !batchOneToOne_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
     if (recording_) {
         Redraw& r = *redraw_;
-        r.batches.push_back({batchTexture_, int(mode), int(sampling), r.colors.size(), batchColor_.size(),
+        r.batches.push_back({batchTexture_, batchPicture_, int(mode), int(sampling), r.colors.size(), batchColor_.size(),
                              r.indices.size(), batchIndices_.size()});
         r.xy.insert(r.xy.end(), batchXY_.begin(), batchXY_.end());
         r.uv.insert(r.uv.end(), batchUV_.begin(), batchUV_.end());
@@ -761,10 +818,19 @@ void SdlRenderer::drawRecorded(bool whole) {
         submit(batch.texture, batch.blendMode, batch.sampling, &r.xy[2 * batch.firstVertex], &r.colors[batch.firstVertex],
                &r.uv[2 * batch.firstVertex], int(batch.vertexCount), indices, int(indexCount));
     };
-    if (whole || (rects->size() == 1 && rects->front() == all)) {
+    const Box covered = r.firstBatchCovers();
+    PixelRect seen{};
+    const auto shown = r.copyableFirstBatch(covered, all, seen);
+    // A first batch to copy is first taken from a frame drawn whole, as soon as it is drawn.
+    const bool capture = shown && r.copier->wants(*shown);
+    if (whole || capture || (rects->size() == 1 && rects->front() == all)) {
         SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
         SDL_RenderClear(renderer_);
-        for (const Redraw::Batch& batch : r.batches) submitBatch(batch, &r.indices[batch.firstIndex], batch.indexCount);
+        for (size_t b = 0; b < r.batches.size(); ++b) {
+            const Redraw::Batch& batch = r.batches[b];
+            submitBatch(batch, &r.indices[batch.firstIndex], batch.indexCount);
+            if (b == 0 && capture) r.copier->capture(*shown, seen, all.h);
+        }
         r.wholeUnshown = true;
         redrawnShare_ = 1;
     } else {
@@ -780,7 +846,7 @@ void SdlRenderer::drawRecorded(bool whole) {
                                   std::max({a[1], b[1], c[1]})};
             }
         }
-        const Box covered = r.firstBatchCovers();
+        const bool firstCopied = shown && r.copyFirstBatch(*shown, seen, covered, *rects, all.h);
         for (const PixelRect& rect : *rects) {
             const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
             SDL_RenderSetClipRect(renderer_, &clip);
@@ -790,7 +856,9 @@ void SdlRenderer::drawRecorded(bool whole) {
                 SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
                 SDL_RenderFillRect(renderer_, &clip);
             }
-            for (const Redraw::Batch& batch : r.batches) {
+            const bool copied = firstCopied && covered.covers(rect);
+            for (size_t b = copied ? 1 : 0; b < r.batches.size(); ++b) {
+                const Redraw::Batch& batch = r.batches[b];
                 r.clipped.clear();
                 for (size_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3) {
                     const Box& box = r.boxes[i / 3];

@@ -236,8 +236,9 @@ TEST_P(DriverDrawTest, APictureCoversWhatIsBehindItOnlyWhereItsTexelsAreOpaque) 
 // Where the window keeps its pixels between frames, each frame is redrawn only where it
 // changed, and shows what the same frame drawn whole shows: a scripted run of frames (a picture
 // moved by a fraction of a pixel, one turned under another, an added one fading, pixels replaced,
-// a picture gone, a render texture drawn into, a frame with no change, another clear colour)
-// drawn once redrawing changes and once whole, pixel for pixel the same.
+// a picture gone, a render texture drawn into, a frame with no change, the background's pixels
+// replaced, another clear colour) drawn once redrawing changes and once whole, pixel for pixel
+// the same.
 TEST_P(DriverDrawTest, AFrameRedrawnWhereItChangedShowsWhatItShowsDrawnWhole) {  // [Engine][Render]
     if (!sdl->redrawsChangesOnly()) GTEST_SKIP() << GetParam() << " draws every frame whole";
     auto gradientPixels = [](int w, int h, uint8_t blue, uint8_t alpha) {
@@ -253,16 +254,21 @@ TEST_P(DriverDrawTest, AFrameRedrawnWhereItChangedShowsWhatItShowsDrawnWhole) { 
     auto gradient = [&](int w, int h, uint8_t blue, uint8_t alpha) {
         return Texture2D::createWithPixels(gradientPixels(w, h, blue, alpha), w, h);
     };
-    // The scene anew for each run: a background over the top three quarters of the frame (one
-    // texel a pixel) and four pictures over it.
+    // The scene anew for each run: a dimmed background over the bottom three quarters of the
+    // frame (one texel a pixel, reaching past the frame's left and bottom edges) and four
+    // pictures over it and the top quarter.
     struct Scene {
         Sprite *moved, *turned, *faded, *replaced;
         RenderTexture* target;
+        Sprite* background;
     };
     auto build = [&] {
         scene->removeAllChildren();
-        auto* background = Sprite::createWithTexture(gradient(kWidth, kHeight * 3 / 4, 60, 255));
-        background->setPosition(kWidth, 2 * kHeight - kHeight * 3 / 4);
+        constexpr int kPast = 40;  // pixels
+        auto* background = Sprite::createWithTexture(gradient(kWidth + kPast, kHeight * 3 / 4 + kPast, 60, 255));
+        background->setAnchorPoint({0, 1});
+        background->setPosition(-2 * kPast, 2 * kHeight * 3 / 4);
+        background->setColor({200, 230, 150});
         scene->addChild(background);
         auto add = [&](Texture2D* texture, float x, float y) {
             auto* sprite = Sprite::createWithTexture(texture);
@@ -272,7 +278,7 @@ TEST_P(DriverDrawTest, AFrameRedrawnWhereItChangedShowsWhatItShowsDrawnWhole) { 
         };
         Scene s{add(gradient(40, 30, 200, 160), 300, 200), add(gradient(50, 50, 20, 255), 340, 220),
                 add(gradient(30, 30, 250, 255), 900, 400), add(gradient(20, 20, 100, 255), 1200, 1500),
-                RenderTexture::create(40, 40)};
+                RenderTexture::create(40, 40), background};
         s.turned->setRotation(10);
         s.faded->setAdditive(true);
         // Unchanged, reaching four pixels into the tiles the moved picture changes: redrawn there too.
@@ -291,6 +297,12 @@ TEST_P(DriverDrawTest, AFrameRedrawnWhereItChangedShowsWhatItShowsDrawnWhole) { 
         [&](Scene& s) { s.replaced->getTexture()->setPixels(gradientPixels(20, 20, 250, 128), 20, 20); },
         [](Scene& s) { s.moved->removeFromParent(); },
         [](Scene& s) { s.target->clear({40, 40, 200, 255}); },  // drawn into between frames
+        [&](Scene& s) {
+            Texture2D* texture = s.background->getTexture();
+            texture->setPixels(gradientPixels(texture->getPixelsWide(), texture->getPixelsHigh(), 120, 255),
+                               texture->getPixelsWide(), texture->getPixelsHigh());
+        },
+        [](Scene& s) { s.turned->setRotation(40); },  // over the new background
         [&](Scene&) { director->setClearColor({30, 90, 10, 255}); },
     };
     auto run = [&](bool changesOnly, std::vector<double>* shares) {
@@ -324,10 +336,10 @@ TEST_P(DriverDrawTest, AFrameRedrawnWhereItChangedShowsWhatItShowsDrawnWhole) { 
         EXPECT_EQ(differing, 0u) << "frame " << frame << ", first at x " << first % kWidth << " y " << first / kWidth;
     }
     // And it did redraw only in part: the first frame whole, one with no change not at all, the
-    // changes where they were, and all of a frame cleared to another colour.
+    // changes where they were (the new background aside), and all of a frame cleared to another colour.
     EXPECT_EQ(shares.front(), 1);
     EXPECT_EQ(shares[2], 0);
-    for (size_t frame : {1, 3, 4, 5, 6, 7}) {
+    for (size_t frame : {1, 3, 4, 5, 6, 7, 9}) {
         EXPECT_GT(shares[frame], 0) << frame;
         EXPECT_LT(shares[frame], 0.1) << frame;
     }
