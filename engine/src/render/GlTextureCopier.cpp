@@ -10,6 +10,7 @@ struct GlTextureCopier::Gl {
     GLboolean(APIENTRY* isEnabled)(GLenum) = nullptr;
     void(APIENTRY* enable)(GLenum) = nullptr;
     void(APIENTRY* disable)(GLenum) = nullptr;
+    GLenum(APIENTRY* getError)() = nullptr;
     void(APIENTRY* genTextures)(GLsizei, GLuint*) = nullptr;
     void(APIENTRY* bindTexture)(GLenum, GLuint) = nullptr;
     void(APIENTRY* texImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
@@ -26,7 +27,7 @@ struct GlTextureCopier::Gl {
     }
     bool loadAll() {
         return load(getIntegerv, "glGetIntegerv") && load(isEnabled, "glIsEnabled") && load(enable, "glEnable") &&
-               load(disable, "glDisable") && load(genTextures, "glGenTextures") && load(bindTexture, "glBindTexture") &&
+               load(disable, "glDisable") && load(getError, "glGetError") && load(genTextures, "glGenTextures") && load(bindTexture, "glBindTexture") &&
                load(texImage2D, "glTexImage2D") && load(genFramebuffers, "glGenFramebuffers") &&
                load(bindFramebuffer, "glBindFramebuffer") && load(framebufferTexture2D, "glFramebufferTexture2D") &&
                load(checkFramebufferStatus, "glCheckFramebufferStatus") && load(blitFramebuffer, "glBlitFramebuffer");
@@ -53,6 +54,8 @@ public:
     Blitting(const Blitting&) = delete;
     Blitting& operator=(const Blitting&) = delete;
 
+    GLuint window() const { return GLuint(draw_); }  // the framebuffer SDL draws the frame into
+
 private:
     const GlTextureCopier::Gl& gl_;
     GLint read_ = 0, draw_ = 0;
@@ -68,6 +71,12 @@ GLuint nameOf(const GlTextureCopier::Gl& gl, SDL_Texture* texture) {
     gl.getIntegerv(GL_TEXTURE_BINDING_2D, &name);
     SDL_GL_UnbindTexture(texture);  // SDL binds its textures again as it next draws them
     return name > 0 && texelsWide == 1.0f && texelsHigh == 1.0f ? GLuint(name) : 0;
+}
+
+// Errors that calls before ours left.
+void dropErrors(const GlTextureCopier::Gl& gl) {
+    for (int i = 0; i < 8; ++i)  // a lost context may report itself for ever
+        if (gl.getError() == GL_NO_ERROR) return;
 }
 
 } // namespace
@@ -109,18 +118,22 @@ void GlTextureCopier::capture(const Picture& shown, const PixelRect& from, int o
         high_ = from.h;
     }
     Blitting blitting(gl);
-    GLint window = 0;
-    gl.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(window));
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, blitting.window());
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
     gl.framebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
     if (gl.checkFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         broken_ = true;  // the driver will not draw into such a texture
         return;
     }
-    // Upside down, as in copy.
+    // Upside down, as in copy. A blit the driver refuses (from a window of samples, say) leaves
+    // nothing to copy from.
+    dropErrors(gl);
     gl.blitFramebuffer(from.x, outputHigh - from.y - from.h, from.x + from.w, outputHigh - from.y, 0, from.h, from.w, 0,
                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (gl.getError() != GL_NO_ERROR) {
+        broken_ = true;
+        return;
+    }
     held_ = shown;
 }
 
