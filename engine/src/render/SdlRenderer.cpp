@@ -290,6 +290,7 @@ struct SdlRenderer::Redraw {
     // when it is anything else.
     std::unique_ptr<GlTextureCopier> copier;
     std::vector<GlTextureCopier::Copy> copies;
+    std::optional<GlTextureCopier::Picture> lastShown;  // by the last frame's first batch
     std::optional<GlTextureCopier::Picture> copyableFirstBatch(const Box& covered, const PixelRect& output,
                                                                PixelRect& seen) const {
         if (!copier || covered.right <= covered.left) return std::nullopt;
@@ -821,9 +822,13 @@ void SdlRenderer::drawRecorded(bool whole) {
     const Box covered = r.firstBatchCovers();
     PixelRect seen{};
     const auto shown = r.copyableFirstBatch(covered, all, seen);
-    // A first batch to copy is first taken from a frame drawn whole, as soon as it is drawn.
-    const bool capture = shown && r.copier->wants(*shown);
-    if (whole || capture || (rects->size() == 1 && rects->front() == all)) {
+    // A first batch to copy is first taken from a frame drawn whole: one drawn so anyway, or else
+    // the second frame in a row that shows it (one that changes every frame never makes every
+    // frame drawn whole).
+    const bool drawnWhole = whole || (rects->size() == 1 && rects->front() == all);
+    const bool capture = shown && r.copier->wants(*shown) && (drawnWhole || shown == r.lastShown);
+    r.lastShown = shown;
+    if (drawnWhole || capture) {
         SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
         SDL_RenderClear(renderer_);
         for (size_t b = 0; b < r.batches.size(); ++b) {

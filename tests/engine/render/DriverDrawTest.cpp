@@ -302,6 +302,7 @@ TEST_P(DriverDrawTest, AFrameRedrawnWhereItChangedShowsWhatItShowsDrawnWhole) { 
             texture->setPixels(gradientPixels(texture->getPixelsWide(), texture->getPixelsHigh(), 120, 255),
                                texture->getPixelsWide(), texture->getPixelsHigh());
         },
+        [](Scene&) {},
         [](Scene& s) { s.turned->setRotation(40); },  // over the new background
         [&](Scene&) { director->setClearColor({30, 90, 10, 255}); },
     };
@@ -336,10 +337,11 @@ TEST_P(DriverDrawTest, AFrameRedrawnWhereItChangedShowsWhatItShowsDrawnWhole) { 
         EXPECT_EQ(differing, 0u) << "frame " << frame << ", first at x " << first % kWidth << " y " << first / kWidth;
     }
     // And it did redraw only in part: the first frame whole, one with no change not at all, the
-    // changes where they were (the new background aside), and all of a frame cleared to another colour.
+    // changes where they were (the new background and the frame after it aside), and all of a
+    // frame cleared to another colour.
     EXPECT_EQ(shares.front(), 1);
     EXPECT_EQ(shares[2], 0);
-    for (size_t frame : {1, 3, 4, 5, 6, 7, 9}) {
+    for (size_t frame : {1, 3, 4, 5, 6, 7, 10}) {
         EXPECT_GT(shares[frame], 0) << frame;
         EXPECT_LT(shares[frame], 0.1) << frame;
     }
