@@ -62,15 +62,12 @@ private:
     bool scissor_ = false;
 };
 
-// OpenGL's name of an SDL texture holding one texel a pixel (not a rectangle texture, nor one
-// padded to a power of two); 0 for none. Binding it makes the renderer's context current.
-GLuint nameOf(const GlTextureCopier::Gl& gl, SDL_Texture* texture) {
-    float texelsWide = 0, texelsHigh = 0;
-    GLint name = 0;
-    if (SDL_GL_BindTexture(texture, &texelsWide, &texelsHigh) != 0) return 0;
-    gl.getIntegerv(GL_TEXTURE_BINDING_2D, &name);
-    SDL_GL_UnbindTexture(texture);  // SDL binds its textures again as it next draws them
-    return name > 0 && texelsWide == 1.0f && texelsHigh == 1.0f ? GLuint(name) : 0;
+// Makes the context of the renderer of `texture` current: SDL does so as it binds one of its
+// textures, and binds its textures anew as it next draws them.
+bool makeCurrent(SDL_Texture* texture) {
+    if (SDL_GL_BindTexture(texture, nullptr, nullptr) != 0) return false;
+    SDL_GL_UnbindTexture(texture);
+    return true;
 }
 
 // Errors that calls before ours left.
@@ -99,9 +96,9 @@ GlTextureCopier::~GlTextureCopier() = default;
 void GlTextureCopier::capture(const Picture& shown, const PixelRect& from, int outputHigh) {
     held_ = {};
     if (broken_) return;
-    // Makes the renderer's context current, and lands what SDL still holds of the frame first.
+    // What SDL still holds of the frame lands first.
     SDL_RenderFlush(renderer_);
-    if (!shown.texture || from.w <= 0 || from.h <= 0 || !nameOf(*gl_, shown.texture)) {
+    if (!shown.texture || from.w <= 0 || from.h <= 0 || !makeCurrent(shown.texture)) {
         broken_ = true;
         return;
     }
@@ -113,7 +110,7 @@ void GlTextureCopier::capture(const Picture& shown, const PixelRect& from, int o
         // Mesa's software rasteriser keeps as it keeps the window's pixels.
         gl.bindTexture(GL_TEXTURE_2D, texture_);
         gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, from.w, from.h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        gl.bindTexture(GL_TEXTURE_2D, 0);  // SDL's own binding was let go by nameOf
+        gl.bindTexture(GL_TEXTURE_2D, 0);  // as makeCurrent left it
         wide_ = from.w;
         high_ = from.h;
     }
@@ -143,7 +140,7 @@ bool GlTextureCopier::copy(const Picture& shown, const std::vector<Copy>& copies
         if (c.fromX < 0 || c.fromY < 0 || c.fromX + c.to.w > wide_ || c.fromY + c.to.h > high_) return false;
     }
     SDL_RenderFlush(renderer_);
-    if (!nameOf(*gl_, shown.texture)) return false;
+    if (!makeCurrent(shown.texture)) return false;
     const Gl& gl = *gl_;
     Blitting blitting(gl);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
