@@ -358,8 +358,14 @@ int runWindow(const HostOptions& options, const HostApplication& application, Wi
         if (hidden) {
             SDL_Delay(50);
         } else if (!vsync) {
-            // Without vsync, pace to 60 frames a second instead of spinning.
+            // Without vsync, pace to 60 frames a second instead of spinning. A frame still being
+            // drawn goes on the screen before the wait; one late already, as the next one starts
+            // drawing.
             double spent = double(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            if (spent < kHeadlessFrameSeconds) {
+                sdl->showDrawn();
+                spent = double(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            }
             if (spent < kHeadlessFrameSeconds) SDL_Delay(Uint32((kHeadlessFrameSeconds - spent) * 1000));
         }
     }

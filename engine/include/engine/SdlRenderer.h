@@ -64,8 +64,14 @@ public:
     // With presenting on end of frame off, the frame stays readable after endFrame until
     // `present()` (the host does that so its after-draw hook can take screenshots).
     void setPresentOnEndFrame(bool present) { presentOnEndFrame_ = present; }
-    // Shows the frame drawn since the last present; does nothing when none was drawn.
+    // Shows the frame drawn since the last present; does nothing when none was drawn. In a
+    // window shown by copying what changed (see setRedrawChangesOnly) this only starts the
+    // drawing: the frame goes on the screen as the next one starts drawing, or at `showDrawn()`,
+    // so that the game works out the next frame while a software rasteriser draws this one.
     void present();
+    // Puts a frame `present()` left drawing on the screen now: the host calls this before it
+    // waits for the next frame's time. Nothing when there is none.
+    void showDrawn();
 
     // The pixels of what was drawn last into the current target (the frame, or the render
     // texture being drawn), RGBA, top row first.

@@ -202,6 +202,10 @@ SDL_Surface* createOffscreenSurface(int widthPixels, int heightPixels, std::uniq
     return SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_RGBA32);
 }
 
+// A frame's drawing is started once the rectangles handed over hold this part of the pixels to
+// redraw (one in ten).
+constexpr uint64_t kStartDrawingAfterShare = 10;
+
 } // namespace
 
 // A window whose output keeps its pixels between frames redraws only where its frame changed
@@ -235,6 +239,11 @@ struct SdlRenderer::Redraw {
     // What the frames drawn since the last shown changed; all of it once one was drawn whole.
     std::vector<PixelRect> unshown;
     bool wholeUnshown = true;
+    // OpenGL's glFlush, which sets a software rasteriser's drawing threads to what was handed
+    // over so far (they start on nothing before); none where the context has no OpenGL.
+    using Flush = void (*)();
+    Flush glFlush = nullptr;
+    bool drawing = false;  // shown by copying: a frame present() left drawing, not yet shown
 
     // The frame's draws so far, as batches handed to SDL would be.
     struct Batch {
@@ -248,6 +257,7 @@ struct SdlRenderer::Redraw {
     std::vector<Color4B> colors;
     std::vector<int> indices;  // each batch's from its first vertex
     std::vector<Box> boxes;    // of every triangle
+    std::vector<PixelRect> order;  // the rectangles to redraw, in the order they are drawn
     std::vector<int> clipped;  // of a batch, the indices of the triangles that reach a rectangle
 
     // Where the frame's first batch, an upright rectangle of an opaque picture drawn without
@@ -387,6 +397,7 @@ void SdlRenderer::findHowOutputKeepsPixels() {
     const bool opengl = std::strcmp(info.name, "opengl") == 0;
     if (video && std::strcmp(video, "offscreen") == 0) {
         redraw_ = std::make_unique<Redraw>();  // an EGL pixel buffer, which presenting leaves as it is
+        redraw_->glFlush = reinterpret_cast<Redraw::Flush>(SDL_GL_GetProcAddress("glFlush"));
         if (opengl) redraw_->copier = GlTextureCopier::create(renderer_);
         return;
     }
@@ -405,6 +416,7 @@ void SdlRenderer::findHowOutputKeepsPixels() {
     redraw->currentDisplay = reinterpret_cast<Redraw::CurrentDisplay>(dlsym(glx, "glXGetCurrentDisplay"));
     redraw->currentDrawable = reinterpret_cast<Redraw::CurrentDrawable>(dlsym(glx, "glXGetCurrentDrawable"));
     redraw->copySubBuffer = reinterpret_cast<Redraw::CopySubBuffer>(dlsym(glx, "glXCopySubBufferMESA"));
+    redraw->glFlush = reinterpret_cast<Redraw::Flush>(dlsym(glx, "glFlush"));
     if (!currentContext || !queryContext || !queryExtensions || !redraw->currentDisplay || !redraw->currentDrawable ||
         !redraw->copySubBuffer)
         return;
@@ -431,6 +443,7 @@ void SdlRenderer::findHowOutputKeepsPixels() {
 bool SdlRenderer::setRedrawChangesOnly(bool on) {
     if (!redraw_) return false;
     if (recording_) drawRecorded(true);
+    showDrawn();
     redraw_->on = on;
     redrawAll();
     return on;
@@ -815,6 +828,7 @@ void SdlRenderer::drawRecorded(bool whole) {
     const std::vector<PixelRect>* rects = nullptr;
     if (whole) r.damage.invalidate();  // not every draw left its signature: the next frame is drawn whole too
     else rects = &r.damage.finish();
+    showDrawn();  // the last frame, before anything of this one reaches the window
     auto submitBatch = [&](const Redraw::Batch& batch, const int* indices, size_t indexCount) {
         submit(batch.texture, batch.blendMode, batch.sampling, &r.xy[2 * batch.firstVertex], &r.colors[batch.firstVertex],
                &r.uv[2 * batch.firstVertex], int(batch.vertexCount), indices, int(indexCount));
@@ -852,7 +866,21 @@ void SdlRenderer::drawRecorded(bool whole) {
             }
         }
         const bool firstCopied = shown && r.copyFirstBatch(*shown, seen, covered, *rects, all.h);
-        for (const PixelRect& rect : *rects) {
+        // A software rasteriser's drawing threads start on what was handed over only when it is
+        // flushed. The smaller rectangles go first, and once they hold a tenth of the pixels
+        // redrawn the drawing is started, to go on while the rest is handed over.
+        r.order.assign(rects->begin(), rects->end());
+        std::sort(r.order.begin(), r.order.end(), [](const PixelRect& a, const PixelRect& b) { return area(a) < area(b); });
+        uint64_t handedOver = 0, redrawn = 0;
+        for (const PixelRect& rect : r.order) redrawn += area(rect);
+        bool started = !r.glFlush;
+        for (const PixelRect& rect : r.order) {
+            if (!started && handedOver * kStartDrawingAfterShare >= redrawn && handedOver > 0) {
+                SDL_RenderFlush(renderer_);
+                r.glFlush();
+                started = true;
+            }
+            handedOver += area(rect);
             const SDL_Rect clip{rect.x, rect.y, rect.w, rect.h};
             SDL_RenderSetClipRect(renderer_, &clip);
             const float left = float(rect.x), top = float(rect.y), right = float(rect.x + rect.w), bottom = float(rect.y + rect.h);
@@ -902,9 +930,12 @@ void SdlRenderer::endFrame() {
 }
 
 void SdlRenderer::present() {
-    // Nothing new drawn (the frame loop is stopped): keep showing the last frame rather than a
-    // back buffer of unknown content.
-    if (!frameDrawn_) return;
+    if (!frameDrawn_) {
+        // Nothing new drawn (the frame loop is stopped): keep showing the last frame rather than
+        // a back buffer of unknown content (once it is on the screen).
+        showDrawn();
+        return;
+    }
     flush();
     if (recording_) drawRecorded(false);
     frameDrawn_ = false;
@@ -913,8 +944,21 @@ void SdlRenderer::present() {
         if (redraw_) redraw_->unshown.clear();  // all shown
         return;
     }
+    Redraw& r = *redraw_;
+    r.drawing = true;
+    if (!r.glFlush) {
+        showDrawn();
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    r.glFlush();
+}
+
+void SdlRenderer::showDrawn() {
+    if (!redraw_ || !redraw_->drawing) return;
     // Shown by copying what changed to the screen (in OpenGL's rows, counted from the bottom).
     Redraw& r = *redraw_;
+    r.drawing = false;
     SDL_RenderFlush(renderer_);  // also makes the renderer's context current
     void* display = r.currentDisplay();
     const unsigned long drawable = r.currentDrawable();
