@@ -944,6 +944,8 @@ void SdlRenderer::present() {
         if (redraw_) redraw_->unshown.clear();  // all shown
         return;
     }
+    // The driver draws the frame from here on, while the game works out the next one; it goes
+    // on the screen as that one starts drawing, or at showDrawn.
     Redraw& r = *redraw_;
     r.drawing = true;
     if (!r.glFlush) {
